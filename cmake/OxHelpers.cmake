@@ -39,3 +39,18 @@ function(ox_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY OX_FUZZERS ${name})
 endfunction()
+
+# ox_glob_library(NAME LIBS a b): a static library of every .cpp in the current
+# folder (and its subfolders), so that several people add files without editing
+# the list. Header-only while the folder holds no source yet.
+function(ox_glob_library name)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC ${L_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${L_LIBS})
+  endif()
+endfunction()
