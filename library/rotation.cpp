@@ -1,0 +1,166 @@
+// Screen rotation: point, rectangle and size transforms.
+#include "library/rotation.h"
+
+int g_screenOrientation = ORIENT_NORMAL;
+
+void RotPoint(int x, int y, int* outX, int* outY, const SIZE* area) {
+  const int w = area->cx, h = area->cy;
+  switch (g_screenOrientation) {
+    case ORIENT_ROT180:
+      *outX = w - 1 - x;
+      *outY = h - 1 - y;
+      break;
+    case ORIENT_ROT270:
+      *outX = w - 1 - y;
+      *outY = x;
+      break;
+    case ORIENT_ROT90:
+      *outX = y;
+      *outY = h - 1 - x;
+      break;
+    default:
+      *outX = x;
+      *outY = y;
+      break;
+  }
+}
+
+void UnrotPoint(int x, int y, int* outX, int* outY, const SIZE* area) {
+  const int w = area->cx, h = area->cy;
+  switch (g_screenOrientation) {
+    case ORIENT_ROT180:
+      *outX = w - 1 - x;
+      *outY = h - 1 - y;
+      break;
+    case ORIENT_ROT270:
+      *outX = y;
+      *outY = w - 1 - x;
+      break;
+    case ORIENT_ROT90:
+      *outX = h - 1 - y;
+      *outY = x;
+      break;
+    default:
+      *outX = x;
+      *outY = y;
+      break;
+  }
+}
+
+// Two turned corners (inclusive) to a rectangle with left/top the smaller
+// coordinates and right/bottom exclusive.
+static void NormaliseCorners(int x0, int y0, int x1, int y1, RECT* out) {
+  out->left = x0 < x1 ? x0 : x1;
+  out->right = (x0 < x1 ? x1 : x0) + 1;
+  out->top = y0 < y1 ? y0 : y1;
+  out->bottom = (y0 < y1 ? y1 : y0) + 1;
+}
+
+void RotRect(const RECT* in, RECT* out, const SIZE* area) {
+  if (g_screenOrientation == ORIENT_NORMAL) {
+    *out = *in;
+    return;
+  }
+  int x0, y0, x1, y1;
+  RotPoint(in->left, in->top, &x0, &y0, area);
+  RotPoint(in->right - 1, in->bottom - 1, &x1, &y1, area);
+  NormaliseCorners(x0, y0, x1, y1, out);
+}
+
+void RotSize(int w, int h, int* outW, int* outH) {
+  if (g_screenOrientation & ORIENT_SWAP_AXES) {
+    *outW = h;
+    *outH = w;
+  } else {
+    *outW = w;
+    *outH = h;
+  }
+}
+
+void RotPointFrom(int x, int y, int* outX, int* outY, const SIZE* area, int from) {
+  const int w = area->cx, h = area->cy;
+  int rx = x, ry = y;
+  switch (g_screenOrientation) {
+    case ORIENT_ROT180:
+      rx = w - 1 - x;
+      ry = h - 1 - y;
+      break;
+    case ORIENT_ROT270:
+      switch (from) {
+        case ORIENT_ROT180:
+          rx = h - 1 - y;
+          ry = h - w + x;
+          break;
+        case ORIENT_ROT270:
+          rx = w - 1 - y;
+          ry = h - w + x;
+          break;
+        case ORIENT_ROT90:
+          rx = h - 1 - y;
+          ry = x;
+          break;
+        default:
+          rx = w - 1 - y;
+          ry = x;
+          break;
+      }
+      break;
+    case ORIENT_ROT90:
+      switch (from) {
+        case ORIENT_ROT180:
+          rx = w - h + y;
+          ry = w - 1 - x;
+          break;
+        case ORIENT_ROT270:
+          rx = y;
+          ry = w - 1 - x;
+          break;
+        case ORIENT_ROT90:
+          rx = w - h + y;
+          ry = h - 1 - x;
+          break;
+        default:
+          rx = y;
+          ry = h - 1 - x;
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  *outX = rx;
+  *outY = ry;
+}
+
+void RotRectFrom(const RECT* in, RECT* out, const SIZE* area, int from) {
+  if (g_screenOrientation == ORIENT_NORMAL) {
+    *out = *in;
+    return;
+  }
+  int x0, y0, x1, y1;
+  RotPointFrom(in->left, in->top, &x0, &y0, area, from);
+  RotPointFrom(in->right - 1, in->bottom - 1, &x1, &y1, area, from);
+  NormaliseCorners(x0, y0, x1, y1, out);
+}
+
+void ClampSpan(int lo, int hi, int min, int max, int* outLo, int* outHi) {
+  const int length = hi - lo;
+  if (lo < min) {
+    lo = min;
+    hi = min + length;
+  } else if (hi > max) {
+    hi = max;
+    lo = max - length;
+  }
+  *outLo = lo;
+  *outHi = hi;
+}
+
+// Orientation codes, then their font escapements.
+static const WORD kFontTable[8] = {0, 5, 3, 6, 0, 2700, 1800, 900};
+
+int RotFontEscapement(int orientation) {
+  for (int i = 0; i < 4; ++i)
+    if (kFontTable[i] == orientation) return kFontTable[4 + i];
+  return 0;
+}
