@@ -1,6 +1,7 @@
 // LZHUF packer: greedy LZSS matching over hash chains, then the same adaptive
 // Huffman model as the decoder.
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "library/lzhtables.h"
@@ -85,8 +86,9 @@ Bytes LzhPack(const uint8_t* data, size_t size) {
   if (size == 0) return out;
 
   // The text as the decoder's ring sees it: the spaces it starts with, then the input.
-  Bytes text(kRingStart, ' ');
-  text.insert(text.end(), data, data + size);
+  Bytes text(kRingStart + size);
+  std::memset(text.data(), ' ', kRingStart);
+  std::memcpy(text.data() + kRingStart, data, size);
   const size_t end = text.size();
   std::vector<int32_t> head(size_t(1) << kHashBits, -1);
   std::vector<int32_t> prev(end, -1);
