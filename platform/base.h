@@ -69,11 +69,15 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPS
                         LPCSTR defaultChar, LPBOOL usedDefault);
 
 #include <string>
+#include <string_view>
 namespace plat {
 // Host-side conversions (UTF-8 is the host's file name and console encoding).
 std::string Utf16ToUtf8(const WCHAR* s);
 std::string Utf16ToUtf8(const std::u16string& s);
 std::u16string Utf8ToUtf16(const std::string& s);
+// Windows-1252 (the handheld's 8-bit code page); unmappable characters become '?'.
+std::u16string AnsiToUtf16(std::string_view s);
+std::string Utf16ToAnsi(std::u16string_view s);
 }  // namespace plat
 
 // ---------------------------------------------------------------------------
@@ -192,7 +196,7 @@ LONG RegCloseKey(HKEY key);
 
 // ---------------------------------------------------------------------------
 // Time. GetTickCount runs on the real clock, or on the driven clock in tests
-// (see platform/testing.h).
+// (see platform/base/clock.h for the driven clock's rules).
 
 DWORD GetTickCount();
 void Sleep(DWORD ms);
@@ -241,6 +245,9 @@ void LeaveCriticalSection(LPCRITICAL_SECTION cs);
 LONG InterlockedIncrement(LONG volatile* v);
 LONG InterlockedDecrement(LONG volatile* v);
 LONG InterlockedExchange(LONG volatile* v, LONG value);
+LONG InterlockedExchangeAdd(LONG volatile* v, LONG value);  // returns the old value
+LONG InterlockedCompareExchange(LONG volatile* v, LONG exchange, LONG comparand);  // returns the old value
+#define MAXIMUM_WAIT_OBJECTS 64
 
 // ---------------------------------------------------------------------------
 // Resources: each program (module) carries a table built into it at build time.
@@ -282,5 +289,7 @@ HMODULE RegisterResourceModule(const char* moduleName, const ResourceEntry* entr
 
 namespace plat {
 bool LogEnabled();
+// Switches the log as OX_LOG would (read once, at the first use, otherwise).
+void LogConfigure(const char* value);
 void Log(const char* area, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 }  // namespace plat

@@ -1,14 +1,30 @@
 // The clock behind GetTickCount: real, or driven by tests.
-// In driven mode time moves only when the program waits (Sleep, an idle
-// message loop, a wait on an event) or when a test moves it; each poll of
-// GetTickCount moves it by a small step so that busy-waits end.
+//
+// Driven mode rules:
+//  - Time moves only through Advance (a test, or the UI's idle loop), a poll of
+//    GetTickCount (+1 ms per call, so that busy-waits end) and timed waits.
+//  - The counted threads are the main thread and the threads made by
+//    CreateThread (once resumed). A counted thread is idle while it is blocked
+//    in Sleep, WaitForSingleObject/WaitForMultipleObjects or
+//    EnterCriticalSection.
+//  - When every counted thread is idle, the clock jumps to the earliest
+//    time-out among the pending waits; Sleep returns, a wait returns
+//    WAIT_TIMEOUT. A wait with INFINITE never moves the clock.
+//  - A signalled object ends a wait at once, on either clock.
+//  - A counted thread blocked outside the platform (a socket, a pipe) counts as
+//    running, so time does not jump meanwhile; threads not made by
+//    CreateThread are not counted.
+//  Now() reads the clock without the poll step.
 #pragma once
 
 #include "platform/base/types.h"
 
 namespace plat::clock {
 bool IsDriven();
-void SetDriven(bool driven);  // starts the driven clock at 0 ms
-DWORD Now();                  // milliseconds, as GetTickCount
+void SetDriven(bool driven);  // starts the driven clock at 0 ms; timed waits in progress end
+DWORD Now();                  // milliseconds, as GetTickCount, without the poll step
 void Advance(DWORD ms);       // driven mode only; no effect on the real clock
+// The calendar date that GetSystemTime/GetLocalTime report at driven time 0
+// (default 2003-01-01 00:00:00); both report it plus the driven clock.
+void SetDrivenDate(const SYSTEMTIME& st);
 }  // namespace plat::clock
