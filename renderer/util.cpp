@@ -12,15 +12,11 @@
 char g_TokenBuffer[kTokenBufferSize];
 WCHAR g_DataDir[kDataDirMax + 1];
 HWND ErrorHWND = nullptr;
-BYTE g_TraceFlags[2];
-int g_TraceId = -1;
-void (*g_LogHook)(const char* text) = nullptr;
 
 namespace {
 
 char g_WtoC[kWtoCBufferSize];
 WCHAR g_CtoW[kCtoWBufferSize];
-int g_LogFlag = 0;
 
 bool IsDelimiter(char c, const char* delimiters) {
   for (const char* d = delimiters; *d; ++d)
@@ -208,8 +204,8 @@ WCHAR* C_to_W(const char* text) {
     UtilErrorSink("C_to_W Overflow");
     return nullptr;
   }
-  if (MultiByteToWideChar(CP_ACP, 0, text, -1, g_CtoW, kCtoWBufferSize - 1) <= 0) g_CtoW[0] = 0;
-  g_CtoW[kCtoWBufferSize - 1] = 0;
+  // The whole buffer: 511 characters and the terminator fit.
+  if (MultiByteToWideChar(CP_ACP, 0, text, -1, g_CtoW, kCtoWBufferSize) <= 0) g_CtoW[0] = 0;
   return g_CtoW;
 }
 
@@ -266,94 +262,3 @@ int RectContainsXZ(const float* rect, float x, float z) {
   return rect[1] <= x && x <= rect[3] && rect[2] <= z && z <= rect[0] ? 1 : 0;
 }
 
-// ---------------------------------------------------------------------------
-
-namespace {
-
-bool LogPath(WCHAR (&path)[kDataDirMax + 16]) {
-  size_t len = wcslen(g_DataDir);
-  std::memcpy(path, g_DataDir, len * sizeof(WCHAR));
-  const WCHAR name[] = u"log.txt";
-  std::memcpy(path + len, name, sizeof name);
-  return true;
-}
-
-}  // namespace
-
-void UtilLogWrite(const char* text) {
-  WCHAR path[kDataDirMax + 16];
-  LogPath(path);
-  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    SetFilePointer(h, 0, nullptr, FILE_END);
-    DWORD written = 0;
-    if (text) WriteFile(h, text, DWORD(std::strlen(text)), &written, nullptr);
-    WriteFile(h, "\r\n", 2, &written, nullptr);
-    CloseHandle(h);
-  }
-  if (g_LogHook) g_LogHook(text);
-}
-
-void UtilLogPrintf(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  StrVFormatNA(text, sizeof text, format, args);
-  va_end(args);
-  UtilLogWrite(text);
-}
-
-void UtilLogNew() {
-  WCHAR path[kDataDirMax + 16];
-  LogPath(path);
-  DeleteFileW(path);
-  const char dashes[] = "------------------------------------------------------";
-  static_assert(sizeof dashes == 55, "a line of 54 dashes");
-  UtilLogWrite(dashes);
-  UtilLogWrite("New Log Started .....");
-  UtilLogWrite(dashes);
-}
-
-int UtilLogSetFlag(int value) {
-  int old = g_LogFlag;
-  g_LogFlag = value;
-  return old;
-}
-
-namespace {
-
-void TraceV(const char* tag, const char* format, va_list args) {
-  if (!g_TraceFlags[0]) return;
-  char line[512];
-  Sink<char> out{line, sizeof line};
-  if (tag) {
-    out.PutText(tag);
-    size_t len = std::strlen(tag);
-    for (int i = 0; i < 2 - int(len / 8); ++i) out.Put('\t');
-  } else {
-    out.PutText("\t\t");
-  }
-  size_t used = out.len;
-  out.Finish();
-  StrVFormatNA(line + used, sizeof line - used, format, args);
-  if (!g_TraceFlags[1]) UtilLogWrite(line);
-}
-
-}  // namespace
-
-void UtilTrace(const char* tag, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  TraceV(tag, format, args);
-  va_end(args);
-}
-
-void UtilTraceId(int id, const char* tag, const char* format, ...) {
-  int saved = g_TraceId;
-  g_TraceId = id;
-  va_list args;
-  va_start(args, format);
-  TraceV(tag, format, args);
-  va_end(args);
-  g_TraceId = saved;
-}
