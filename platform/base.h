@@ -149,11 +149,18 @@ namespace plat {
 std::string DeviceRoot();
 void SetDeviceRoot(const std::string& hostDir);
 // Maps a device path to the host path of an existing entry (matching each
-// element case-insensitively) or, for a missing last element, where it would be
-// created. False for a path that would leave the root.
+// element case-insensitively) or, for a missing element, where it would be.
+// Both '\\' and '/' separate elements; "." and empty elements are skipped.
+// False for a path that is refused: a ".." element, a leading '/' (a host
+// path), a leading "\\\\" (a server), a ':' (a drive) or another character the
+// platform forbids in names.
 bool DevicePathToHost(const WCHAR* devicePath, std::string* hostPath);
 // Reads the common options (--device-root=, --backend=, --scale=) and strips them.
+// --backend and --scale also set OX_BACKEND and OX_SCALE for the code that reads those.
 void PlatInitFromArgs(int* argc, char** argv);
+// The value of a common option seen by PlatInitFromArgs ("backend", "scale",
+// "device-root"), or "" when none was given.
+std::string StartupOption(const char* name);
 }  // namespace plat
 
 // ---------------------------------------------------------------------------

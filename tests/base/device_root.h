@@ -1,0 +1,38 @@
+// A fresh device root for each test, under $OX_TEST_TMP (or /tmp).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/base.h"
+
+class DeviceRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("OX_TEST_TMP");
+    std::string dir = base && *base ? base : "/tmp";
+    ::mkdir(dir.c_str(), 0777);
+    std::string tmpl = dir + "/root-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    plat::SetDeviceRoot(root_);
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  // Writes a host file below the root (folders made as needed).
+  void Put(const std::string& rel, const std::string& text) {
+    for (size_t i = 0; i < rel.size(); ++i)
+      if (rel[i] == '/') ::mkdir((root_ + "/" + rel.substr(0, i)).c_str(), 0777);
+    std::ofstream(root_ + "/" + rel, std::ios::binary) << text;
+  }
+  std::string Get(const std::string& rel) {
+    std::ifstream in(root_ + "/" + rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string root_;
+};
