@@ -1,0 +1,50 @@
+// A fresh device root for each test, under $OX_TEST_TMP (or /tmp).
+#pragma once
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/base.h"
+
+class DeviceRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("OX_TEST_TMP");
+    std::string dir = base && *base ? base : "/tmp";
+    ::mkdir(dir.c_str(), 0777);
+    std::string tmpl = dir + "/library-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    plat::SetDeviceRoot(root_);
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(root_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(root_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Exists(const std::string& name) {
+    struct stat st;
+    return ::stat((root_ + "/" + name).c_str(), &st) == 0;
+  }
+  // Open file descriptors of the process: a reader that leaves a file open shows here.
+  static int OpenFiles() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+      while (::readdir(d)) ++n;
+      ::closedir(d);
+    }
+    return n;
+  }
+
+  std::string root_;
+};
