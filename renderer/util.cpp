@@ -262,3 +262,17 @@ int RectContainsXZ(const float* rect, float x, float z) {
   return rect[1] <= x && x <= rect[3] && rect[2] <= z && z <= rect[0] ? 1 : 0;
 }
 
+
+void RectCornersXZ(const float* rect, Vec3 out[4]) {
+  out[0] = Vec3{rect[1], 0.0f, rect[0]};
+  out[1] = Vec3{rect[1], 0.0f, rect[2]};
+  out[2] = Vec3{rect[3], 0.0f, rect[2]};
+  out[3] = Vec3{rect[3], 0.0f, rect[0]};
+}
+
+void RectFromBoxXZ(float* rect, const Box3& box) {
+  rect[0] = box.max.z;
+  rect[1] = box.min.x;
+  rect[2] = box.min.z;
+  rect[3] = box.max.x;
+}

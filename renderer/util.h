@@ -11,6 +11,7 @@
 #include <string>  // before the platform header, whose wide-string overloads it must not see
 
 #include "platform/base.h"
+#include "renderer/math3d.h"
 
 // ---------------------------------------------------------------------------
 // Tokens and the data folder.
@@ -79,6 +80,10 @@ void FloatToStrW(double value, WCHAR* dst);
 // Ground-plane rectangles: {max z, min x, min z, max x}.
 
 int RectContainsXZ(const float* rect, float x, float z);
+// The corners (min x, 0, max z), (min x, 0, min z), (max x, 0, min z), (max x, 0, max z).
+void RectCornersXZ(const float* rect, Vec3 out[4]);
+// The rectangle of a box's ground plane.
+void RectFromBoxXZ(float* rect, const Box3& box);
 
 // ---------------------------------------------------------------------------
 // Log and trace (written to "log.txt" in the data folder).

@@ -152,6 +152,21 @@ TEST(UtilRect, ContainsXZ) {
   EXPECT_EQ(RectContainsXZ(rect, -5.0f, -10.0f), 1);
   EXPECT_EQ(RectContainsXZ(rect, 5.1f, 0.0f), 0);
   EXPECT_EQ(RectContainsXZ(rect, 0.0f, -10.5f), 0);
+  Box3 box{{-1.0f, 2.0f, -3.0f}, {4.0f, 5.0f, 6.0f}};
+  float fromBox[4];
+  RectFromBoxXZ(fromBox, box);
+  EXPECT_EQ(fromBox[0], 6.0f);
+  EXPECT_EQ(fromBox[1], -1.0f);
+  EXPECT_EQ(fromBox[2], -3.0f);
+  EXPECT_EQ(fromBox[3], 4.0f);
+  Vec3 corners[4];
+  RectCornersXZ(fromBox, corners);
+  const float expect[4][2] = {{-1, 6}, {-1, -3}, {4, -3}, {4, 6}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(corners[i].x, expect[i][0]);
+    EXPECT_EQ(corners[i].y, 0.0f);
+    EXPECT_EQ(corners[i].z, expect[i][1]);
+  }
 }
 
 }  // namespace
