@@ -40,9 +40,7 @@ int Decode(BYTE* out, DWORD size) {
 int LzhOpenMemory(const void* block, DWORD size) { return SetInput(block ? mmopenmem(block, size, "r") : nullptr); }
 int LzhOpenFile(LPCWSTR path) { return SetInput(mmopen(path, "rb")); }
 int LzhOpenHandle(HANDLE handle, DWORD size) { return SetInput(mmopenhandle(handle, size)); }
-int LzhOpenResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
-  return SetInput(mmopenres(instance, name, type));
-}
+int LzhOpenStream(MMFILE* stream) { return SetInput(stream); }
 
 DWORD LzhGetSize() {
   if (!g_lzhInput) {

@@ -12,6 +12,9 @@ int LzhOpenMemory(const void* block, DWORD size);  // the stream's bytes: size b
 int LzhOpenFile(LPCWSTR path);
 int LzhOpenHandle(HANDLE handle, DWORD size);
 int LzhOpenResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type);
+// Takes a read stream in memory (closed by the decode); NULL fails as above.
+struct MMFILE;
+int LzhOpenStream(MMFILE* stream);
 
 // The unpacked size the open input declares; 0 when it holds fewer than 4
 // bytes, or with "open infile first" when no input is open.

@@ -126,23 +126,6 @@ MMFILE* mmopen(LPCWSTR path, const char* mode) {
   return s;
 }
 
-LPVOID mmlockres(HGLOBAL resource) { return LockResource(resource); }
-
-MMFILE* mmopenres(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
-  HRSRC res = FindResourceW(instance, name, type);
-  if (!res) return nullptr;
-  HGLOBAL loaded = LoadResource(instance, res);
-  if (!loaded) return nullptr;
-  LPVOID data = mmlockres(loaded);
-  if (!data) return nullptr;
-  MMFILE* s = mmnew();
-  if (!s) return nullptr;
-  s->buffer = static_cast<BYTE*>(data);
-  s->size = SizeofResource(instance, res);
-  s->flags = MMF_EXTERNAL | MMF_RESOURCE;
-  return s;
-}
-
 MMFILE* mmopenmem(const void* buffer, DWORD size, const char* mode) {
   if (!mode || (!buffer && size != 0)) return nullptr;
   const char* rw = mode;
