@@ -1,0 +1,18 @@
+// Fuzzes the registry file parser: no input may crash it, and whatever parses
+// must write back to text that parses to the same content.
+#include <cstdlib>
+#include <string>
+
+#include "platform/base/registry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  plat::RegistryStore::Content content;
+  std::string error;
+  if (!plat::RegistryStore::Parse(text, &content, &error)) return 0;
+  std::string once = plat::RegistryStore::Serialize(content);
+  plat::RegistryStore::Content again;
+  if (!plat::RegistryStore::Parse(once, &again, &error)) std::abort();
+  if (plat::RegistryStore::Serialize(again) != once) std::abort();
+  return 0;
+}
