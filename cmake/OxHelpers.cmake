@@ -1,5 +1,8 @@
 # Shared CMake helpers of the project.
 
+# ox_add_resources: resource tables built into programs.
+include(${CMAKE_CURRENT_LIST_DIR}/OxResources.cmake)
+
 # Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.
 function(ox_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

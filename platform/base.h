@@ -3,6 +3,12 @@
 #pragma once
 
 #include <cstdarg>
+// The C library's wide functions first: the char16_t overloads below must not
+// join the std:: names that these headers declare.
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <string_view>
 
 #include "platform/base/types.h"
 
@@ -68,8 +74,6 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
                         LPCSTR defaultChar, LPBOOL usedDefault);
 
-#include <string>
-#include <string_view>
 namespace plat {
 // Host-side conversions (UTF-8 is the host's file name and console encoding).
 std::string Utf16ToUtf8(const WCHAR* s);
@@ -287,8 +291,13 @@ struct ResourceEntry {
   DWORD size;
 };
 // Registers a module's resource table under its module name ("ostrilan2",
-// "harblin", ...). The first module registered is the program (GetModuleHandleW(NULL)).
+// "harblin", ...); tables registered under one name add up. GetModuleHandleW(NULL)
+// is the module named like the program, else the first registered.
 HMODULE RegisterResourceModule(const char* moduleName, const ResourceEntry* entries, size_t count);
+// Makes a registered module the program's (GetModuleHandleW(NULL)); NULL restores the rule above.
+void SetProgramModule(HMODULE module);
+// The program's device path for GetModuleFileNameW (default "\\Darudir\\<program>.exe").
+void SetModuleFileName(const WCHAR* devicePath);
 }  // namespace plat
 
 // ---------------------------------------------------------------------------
