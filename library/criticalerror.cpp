@@ -1,9 +1,5 @@
 #include "library/criticalerror.h"
 
-#if __has_include("platform/ui.h")
-#include "platform/ui.h"
-#define OX_HAVE_MESSAGEBOX 1
-#endif
 
 void CriticalErrorFormat(const char* sourcePath, int line, LPCWSTR message, WCHAR (&title)[kCriticalTitleMax + 1],
                          WCHAR (&text)[kCriticalTextMax + 1]) {

@@ -4,10 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#if __has_include("platform/ui.h")
-#include "platform/ui.h"
-#define OX_HAVE_MESSAGEBOX 1
-#endif
 
 char g_TokenBuffer[kTokenBufferSize];
 WCHAR g_DataDir[kDataDirMax + 1];
