@@ -147,4 +147,29 @@ TEST_F(MemFile, StreamOverAnOpenHandle) {
   CloseHandle(h);
 }
 
+TEST_F(MemFile, ResourceStreams) {
+  static const BYTE kBank[] = {'B', 'M', 1, 2, 3};
+  static const BYTE kWave[] = {'R', 'I', 'F', 'F'};
+  static const plat::ResourceEntry kTable[] = {
+      {nullptr, 10, nullptr, 150, kBank, sizeof kBank},
+      {u"WAVE", 0, nullptr, 144, kWave, sizeof kWave},
+  };
+  HMODULE module = plat::RegisterResourceModule("mmfile_test", kTable, 2);
+  ASSERT_NE(module, nullptr);
+  MMFILE* s = mmopenres(module, MAKEINTRESOURCEW(150), RT_RCDATA);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->flags, DWORD(MMF_EXTERNAL | MMF_RESOURCE));
+  EXPECT_EQ(s->size, sizeof kBank);
+  EXPECT_EQ(mmgetc(s), 'B');
+  EXPECT_EQ(mmputc('x', s), -1);  // a resource is read-only
+  EXPECT_EQ(mmclose(s), 0);       // frees nothing of the resource
+  EXPECT_EQ(kBank[0], 'B');
+  MMFILE* w = mmopenres(module, MAKEINTRESOURCEW(144), u"WAVE");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->size, 4u);
+  mmclose(w);
+  EXPECT_EQ(mmopenres(module, MAKEINTRESOURCEW(151), RT_RCDATA), nullptr);
+  EXPECT_EQ(mmopenres(module, MAKEINTRESOURCEW(150), u"WAVE"), nullptr);
+}
+
 }  // namespace

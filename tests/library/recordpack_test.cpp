@@ -171,6 +171,18 @@ TEST(Lzhcomp, DecoderCallingOrder) {
   EXPECT_EQ(LzhDecodeToMemory(nullptr), nullptr);
 }
 
+TEST(Lzhcomp, DecodesAResource) {
+  static const Bytes kPacked = packlib::LzhPack(Data(std::string(2000, 'w') + "wave"));
+  static const plat::ResourceEntry kTable[] = {{nullptr, 10, nullptr, 160, kPacked.data(), DWORD(kPacked.size())}};
+  HMODULE module = plat::RegisterResourceModule("lzh_resource_test", kTable, 1);
+  ASSERT_EQ(LzhOpenResource(module, MAKEINTRESOURCEW(160), RT_RCDATA), 1);
+  EXPECT_EQ(LzhGetSize(), 2004u);
+  std::unique_ptr<BYTE[]> out(LzhDecodeToMemory(nullptr));
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out.get()), 2004), std::string(2000, 'w') + "wave");
+  EXPECT_EQ(LzhOpenResource(module, MAKEINTRESOURCEW(161), RT_RCDATA), 0);
+}
+
 TEST_F(Pack, DecodesFromAFile) {
   Bytes stream = packlib::LzhPack(text_);
   Put("hole.lzh", Str(stream));
