@@ -45,6 +45,7 @@ bool SplitKey(std::u16string_view path, std::vector<std::u16string>* out) {
   }
   if (cur.empty()) return false;
   out->push_back(cur);
+  if (Utf8ToUtf16(Utf16ToUtf8(std::u16string(path))) != path) return false;  // a lone surrogate
   for (auto& e : *out)
     if (e.size() > RegistryStore::kMaxNameLength) return false;
   return !out->empty() && IsRootName((*out)[0]);
@@ -489,6 +490,7 @@ RegistryStore::Key* RegistryStore::FindKey(std::u16string_view key) {
 
 namespace {
 bool IsRootPath(std::u16string_view key) { return key.find(u'\\') == std::u16string_view::npos && IsRootName(key); }
+bool IsUnder(std::u16string_view key, std::u16string_view parent);
 
 RegistryStore::Value* FindValue(RegistryStore::Key* k, std::u16string_view name) {
   if (!k) return nullptr;
@@ -496,6 +498,15 @@ RegistryStore::Value* FindValue(RegistryStore::Key* k, std::u16string_view name)
   for (auto& v : k->values)
     if (Fold(v.name) == want) return &v;
   return nullptr;
+}
+
+// A key exists when it is listed, when a listed key lies below it, or when it is a root.
+bool KeyExists(const RegistryStore::Content& c, std::u16string_view key) {
+  if (IsRootPath(key)) return true;
+  std::u16string want = Fold(key);
+  for (const auto& k : c.keys)
+    if (Fold(k.path) == want || IsUnder(k.path, key)) return true;
+  return false;
 }
 
 bool IsUnder(std::u16string_view key, std::u16string_view parent) {
@@ -509,7 +520,7 @@ LONG RegistryStore::OpenKey(std::u16string_view key) {
   std::lock_guard lock(mu_);
   LONG r = SyncLocked();
   if (r != ERROR_SUCCESS) return r;
-  return IsRootPath(key) || FindKey(key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  return KeyExists(content_, key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LONG RegistryStore::CreateKey(std::u16string_view key, bool* created) {
@@ -534,7 +545,7 @@ LONG RegistryStore::DeleteKey(std::u16string_view key) {
   std::vector<std::u16string> elems;
   if (!SplitKey(key, &elems) || elems.size() < 2) return ERROR_INVALID_PARAMETER;
   return Modify([&](Content& c, bool* changed) {
-    if (!FindKey(key)) return LONG(ERROR_FILE_NOT_FOUND);
+    if (!KeyExists(c, key)) return LONG(ERROR_FILE_NOT_FOUND);
     std::u16string want = Fold(key);
     std::erase_if(c.keys, [&](const Key& k) { return Fold(k.path) == want || IsUnder(k.path, key); });
     *changed = true;
@@ -548,7 +559,7 @@ LONG RegistryStore::QueryValue(std::u16string_view key, std::u16string_view name
   LONG r = SyncLocked();
   if (r != ERROR_SUCCESS) return r;
   Key* k = FindKey(key);
-  if (!k && !IsRootPath(key)) return ERROR_KEY_DELETED;
+  if (!k && !KeyExists(content_, key)) return ERROR_KEY_DELETED;
   Value* v = FindValue(k, name);
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
@@ -560,9 +571,13 @@ LONG RegistryStore::SetValue(std::u16string_view key, std::u16string_view name, 
                              DWORD size) {
   if (size > kMaxValueSize || name.size() > kMaxNameLength || (size && !data)) return ERROR_INVALID_PARAMETER;
   if (IsRootPath(key)) return ERROR_ACCESS_DENIED;  // values live under keys
-  return Modify([&](Content&, bool* changed) {
+  return Modify([&](Content& c, bool* changed) {
     Key* k = FindKey(key);
-    if (!k) return LONG(ERROR_KEY_DELETED);
+    if (!k && !KeyExists(c, key)) return LONG(ERROR_KEY_DELETED);
+    if (!k) {
+      c.keys.push_back(Key{std::u16string(key), {}});  // a parent that was only implied
+      k = &c.keys.back();
+    }
     Value* v = FindValue(k, name);
     if (!v) {
       k->values.push_back(Value{std::u16string(name), type, {}});
@@ -576,9 +591,9 @@ LONG RegistryStore::SetValue(std::u16string_view key, std::u16string_view name, 
 }
 
 LONG RegistryStore::DeleteValue(std::u16string_view key, std::u16string_view name) {
-  return Modify([&](Content&, bool* changed) {
+  return Modify([&](Content& c, bool* changed) {
     Key* k = FindKey(key);
-    if (!k) return LONG(IsRootPath(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED);
+    if (!k) return LONG(KeyExists(c, key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED);
     std::u16string want = Fold(name);
     auto it = std::find_if(k->values.begin(), k->values.end(), [&](const Value& v) { return Fold(v.name) == want; });
     if (it == k->values.end()) return LONG(ERROR_FILE_NOT_FOUND);
@@ -593,7 +608,7 @@ LONG RegistryStore::EnumValue(std::u16string_view key, DWORD index, Value* out) 
   LONG r = SyncLocked();
   if (r != ERROR_SUCCESS) return r;
   Key* k = FindKey(key);
-  if (!k && !IsRootPath(key)) return ERROR_KEY_DELETED;
+  if (!k && !KeyExists(content_, key)) return ERROR_KEY_DELETED;
   if (!k || index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
   *out = k->values[index];
   return ERROR_SUCCESS;
@@ -603,7 +618,7 @@ LONG RegistryStore::EnumKey(std::u16string_view key, DWORD index, std::u16string
   std::lock_guard lock(mu_);
   LONG r = SyncLocked();
   if (r != ERROR_SUCCESS) return r;
-  if (!FindKey(key) && !IsRootPath(key)) return ERROR_KEY_DELETED;
+  if (!KeyExists(content_, key)) return ERROR_KEY_DELETED;
   std::vector<std::u16string> seen;
   for (const auto& k : content_.keys) {
     if (!IsUnder(k.path, key)) continue;
@@ -651,13 +666,8 @@ bool KeyOf(HKEY key, KeyHandle* out) {
   HandleTable& t = HT();
   std::lock_guard lock(t.mu);
   if (pre >= 0) {
-    out->store = t.local;
+    out->store = t.local ? t.local : &DeviceRegistry();
     out->path = kRoots[pre];
-    if (!out->store) {
-      t.mu.unlock();
-      out->store = &DeviceRegistry();
-      t.mu.lock();
-    }
     return true;
   }
   auto it = t.keys.find(reinterpret_cast<uintptr_t>(key));

@@ -6,7 +6,11 @@
 #include "platform/base/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
+  // An odd first byte puts a valid head in front, so that the value lines get most of the work.
+  std::string buf;
+  if (size && (data[0] & 1)) buf = "OXREG 1\n[HKEY_LOCAL_MACHINE\\Software\\A]\n";
+  if (size) buf.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string_view text(buf);
   plat::RegistryStore::Content content;
   std::string error;
   if (!plat::RegistryStore::Parse(text, &content, &error)) return 0;

@@ -175,6 +175,27 @@ TEST_F(Registry, DamagedFileIsRefusedAndKept) {
   RegCloseKey(k);
 }
 
+TEST_F(Registry, HandWrittenFile) {
+  Put("registry.txt",
+      "OXREG 1\r\n; written by hand\r\n[HKEY_CURRENT_USER\\ControlPanel\\Owner]\r\n"
+      "\"Owner\"=sz:\"Ann \\x00e9\"\r\n");
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"controlpanel\\owner", 0, KEY_READ, &k), ERROR_SUCCESS);
+  EXPECT_EQ(QueryString(k, u"OWNER"), u"Ann \u00e9");
+  RegCloseKey(k);
+  // The parent is implied by its subkey.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"ControlPanel", 0, KEY_READ, &k), ERROR_SUCCESS);
+  WCHAR sub[16];
+  DWORD cch = 5;
+  EXPECT_EQ(RegEnumKeyExW(k, 0, sub, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  cch = 16;
+  ASSERT_EQ(RegEnumKeyExW(k, 0, sub, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(sub), u"Owner");
+  SetString(k, u"Theme", u"1");
+  RegCloseKey(k);
+  EXPECT_NE(Get("registry.txt").find("[HKEY_CURRENT_USER\\ControlPanel]\n\"Theme\"=sz:\"1\""), std::string::npos);
+}
+
 TEST(RegistryText, ParserRefusesDamage) {
   const char* head = "OXREG 1\n[HKEY_LOCAL_MACHINE\\A]\n";
   struct Case {
