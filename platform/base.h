@@ -125,6 +125,9 @@ struct WIN32_FIND_DATAW {
 };
 typedef WIN32_FIND_DATAW* LPWIN32_FIND_DATAW;
 
+// Share modes are accepted but not enforced; the creation disposition sets
+// ERROR_ALREADY_EXISTS as on the platform (CREATE_ALWAYS/OPEN_ALWAYS over an
+// existing file), NO_ERROR otherwise.
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD creation,
                    DWORD flags, HANDLE templ);
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPOVERLAPPED ov);
@@ -151,7 +154,7 @@ namespace plat {
 // --device-root=DIR command-line option (see PlatInitFromArgs), else
 // $XDG_DATA_HOME/ostrilan2/device (~/.local/share/ostrilan2/device).
 std::string DeviceRoot();
-void SetDeviceRoot(const std::string& hostDir);
+void SetDeviceRoot(const std::string& hostDir);  // "" goes back to the default above
 // Maps a device path to the host path of an existing entry (matching each
 // element case-insensitively) or, for a missing element, where it would be.
 // Both '\\' and '/' separate elements; "." and empty elements are skipped.

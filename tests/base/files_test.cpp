@@ -178,6 +178,28 @@ TEST_F(Files, RootFromArguments) {
   EXPECT_EQ(argv[2], nullptr);
   EXPECT_EQ(plat::DeviceRoot(), "/tmp/elsewhere");
   EXPECT_EQ(plat::StartupOption("backend"), "headless");
+
+  // Without an option: OX_DEVICE_ROOT, else the XDG data folder, else ~/.local/share.
+  auto saved = [](const char* n) { const char* v = std::getenv(n); return v ? std::string(v) : std::string("\x01"); };
+  std::string env = saved("OX_DEVICE_ROOT"), xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+  ::unsetenv("OX_DEVICE_ROOT");
+  ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
+  plat::SetDeviceRoot("");
+  EXPECT_EQ(plat::DeviceRoot(), "/xdg/data/ostrilan2/device");
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", "/home/someone", 1);
+  plat::SetDeviceRoot("");
+  EXPECT_EQ(plat::DeviceRoot(), "/home/someone/.local/share/ostrilan2/device");
+  ::setenv("OX_DEVICE_ROOT", "/from/env", 1);
+  plat::SetDeviceRoot("");
+  EXPECT_EQ(plat::DeviceRoot(), "/from/env");
+  auto restore = [](const char* n, const std::string& v) {
+    if (v == "\x01") ::unsetenv(n);
+    else ::setenv(n, v.c_str(), 1);
+  };
+  restore("OX_DEVICE_ROOT", env);
+  restore("XDG_DATA_HOME", xdg);
+  restore("HOME", home);
 }
 
 }  // namespace
