@@ -52,7 +52,9 @@ TEST_F(RegValue, ReadsValuesIntoTerminatedBuffers) {
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(size, c.data.size());
-    EXPECT_EQ(std::memcmp(got.get(), c.data.data(), c.data.size()), 0);
+    if (!c.data.empty()) {
+      EXPECT_EQ(std::memcmp(got.get(), c.data.data(), c.data.size()), 0);
+    }
     // Two zero bytes follow the value, inside the buffer (ASan checks the reads).
     EXPECT_EQ(got[size], 0);
     EXPECT_EQ(got[size + 1], 0);
