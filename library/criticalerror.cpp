@@ -1,6 +1,12 @@
 #include "library/criticalerror.h"
 
 
+namespace {
+BOOL g_silent = FALSE;
+}  // namespace
+
+void CriticalErrorSetSilent(BOOL silent) { g_silent = silent; }
+
 void CriticalErrorFormat(const char* sourcePath, int line, LPCWSTR message, WCHAR (&title)[kCriticalTitleMax + 1],
                          WCHAR (&text)[kCriticalTextMax + 1]) {
   const char* name = sourcePath ? sourcePath : "";
@@ -37,6 +43,7 @@ int ShowCriticalError(const char* sourcePath, int line, LPCWSTR message) {
   WCHAR title[kCriticalTitleMax + 1];
   WCHAR text[kCriticalTextMax + 1];
   CriticalErrorFormat(sourcePath, line, message, title, text);
+  if (g_silent) return 0;
 #ifdef OX_HAVE_MESSAGEBOX
   return MessageBoxW(nullptr, text, title, MB_ICONHAND | MB_OK);
 #else

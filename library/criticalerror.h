@@ -11,6 +11,10 @@
 // result. The library's modules pass their module name ("Lzhcomp", ...).
 int ShowCriticalError(const char* sourcePath, int line, LPCWSTR message);
 
+// Silent: the boxes are not shown (ShowCriticalError returns 0), as the
+// library's desktop build and host-side tools want it. Off at start.
+void CriticalErrorSetSilent(BOOL silent);
+
 // The box's title (at most 47 characters) and text (at most 255), terminated.
 constexpr int kCriticalTitleMax = 47;
 constexpr int kCriticalTextMax = 255;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/criticalerror.h"
 #include "library/lzhdecode.h"
 #include "library/recordpack.h"
 
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char tmpl[] = "/tmp/fuzz-recordpack-XXXXXX";
   if (!mkdtemp(tmpl)) abort();
   plat::SetDeviceRoot(tmpl);
+  CriticalErrorSetSilent(TRUE);  // the readers' failures, not the window system, are under test
   g_hostPack = std::string(tmpl) + "/f.crs";
   return 0;
 }
