@@ -1,5 +1,7 @@
 #include "library/criticalerror.h"
 
+#include "platform/ui.h"
+
 
 namespace {
 BOOL g_silent = FALSE;
@@ -44,10 +46,5 @@ int ShowCriticalError(const char* sourcePath, int line, LPCWSTR message) {
   WCHAR text[kCriticalTextMax + 1];
   CriticalErrorFormat(sourcePath, line, message, title, text);
   if (g_silent) return 0;
-#ifdef OX_HAVE_MESSAGEBOX
   return MessageBoxW(nullptr, text, title, MB_ICONHAND | MB_OK);
-#else
-  plat::Log("CriticalError", "%s: %s", plat::Utf16ToUtf8(title).c_str(), plat::Utf16ToUtf8(text).c_str());
-  return 0;
-#endif
 }

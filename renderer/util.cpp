@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ui.h"
+
 
 char g_TokenBuffer[kTokenBufferSize];
 WCHAR g_DataDir[kDataDirMax + 1];
@@ -158,14 +160,7 @@ int UtilMessageBoxA(HWND owner, const char* text, const char* caption) {
   WCHAR wideText[kMessageBoxTextMax + 1] = {};
   if (const WCHAR* w = C_to_W(cut)) std::memcpy(wideText, w, (wcslen(w) + 1) * sizeof(WCHAR));
   const WCHAR* wideCaption = caption ? C_to_W(caption) : nullptr;
-#ifdef OX_HAVE_MESSAGEBOX
   return MessageBoxW(owner, wideText, wideCaption, MB_OK);
-#else
-  (void)owner;
-  plat::Log("MessageBox", "%s: %s", wideCaption ? plat::Utf16ToUtf8(wideCaption).c_str() : "",
-            plat::Utf16ToUtf8(wideText).c_str());
-  return 0;
-#endif
 }
 
 int UtilErrorBox(const char* text, const char* caption) {
