@@ -87,6 +87,7 @@ int Loop(const std::function<bool()>* cond, DWORD end, bool* held) {
 
 void Begin() {
   plat::clock::SetDriven(true);
+  plat::ui::ResetQueue();
   g_actions.clear();
   g_quit = false;
   g_quitCode = 0;

@@ -300,6 +300,8 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
   if (!dc || dc->dcKind == DCKind::Memory) return 0;
   ReleaseDCObjects(dc);
   DestroyObject(dc);
+  // Drawing done outside a message loop shows as well.
+  PresentIfDirty(false);
   return 1;
 }
 

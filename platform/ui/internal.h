@@ -292,6 +292,10 @@ void WakeQueues();
 // script), returns true when it did; sets *next to the time of its next action.
 using IdleHook = std::function<bool(DWORD now, DWORD* next, bool* hasNext)>;
 void SetIdleHook(IdleHook hook);
+// Drops the calling thread's pending messages, input and quit request, and
+// restarts every timer from the present time (a test begins).
+void ResetQueue();
+bool IsInputThread();
 // Takes, translates and dispatches one message of the calling thread's queue:
 // 0 when there was none, 1 when one was dispatched, 2 for WM_QUIT (its code in *quitCode).
 int PumpOne(int* quitCode);

@@ -440,6 +440,20 @@ void ForgetWindow(Window* w) {
   t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == w->id; }), t.end());
 }
 
+bool IsInputThread() { return g_inputThread == 0 || g_inputThread == GetCurrentThreadId(); }
+
+void ResetQueue() {
+  Queue& q = MyQueue();
+  {
+    std::lock_guard lock(q.mu);
+    q.posted.clear();
+    q.input.clear();
+    q.quit = false;
+  }
+  std::lock_guard lock(g_timerMu);
+  for (Timer& t : Timers()) t.due = Now() + t.elapse;
+}
+
 void NoteInputThread() {
   if (!g_inputThread) g_inputThread = GetCurrentThreadId();
 }
@@ -473,9 +487,19 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   NoteInputThread();
   Queue& q = MyQueue();
   Pump(q);
-  if (Take(q, msg, hwnd, lo, hi, (remove & PM_REMOVE) != 0)) {
-    if (remove & PM_REMOVE) RecordTaken(q, *msg);
+  bool rm = (remove & PM_REMOVE) != 0;
+  if (Take(q, msg, hwnd, lo, hi, rm)) {
+    if (rm) RecordTaken(q, *msg);
     return TRUE;
+  }
+  // A loop that polls on the driven clock reaches the script's actions as time passes.
+  if (plat::clock::IsDriven() && g_idleHook) {
+    DWORD next = 0;
+    bool hasNext = false;
+    if (g_idleHook(Now(), &next, &hasNext) && Take(q, msg, hwnd, lo, hi, rm)) {
+      if (rm) RecordTaken(q, *msg);
+      return TRUE;
+    }
   }
   PresentIfDirty(false);
   return FALSE;

@@ -1,5 +1,7 @@
 // The composed screen: one surface per program that every window draws on,
 // and its link to the backend that shows it.
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/base/clock.h"
@@ -15,6 +17,7 @@ struct ScreenState {
   int width = 240;
   int height = 320;
   bool made = false;
+  bool sizeChosen = false;
   std::mutex dirtyMu;
   bool dirty = false;
   DWORD lastPresent = 0;
@@ -27,6 +30,19 @@ ScreenState& SS() {
   return *s;
 }
 
+// OX_SCREEN=WxH sets the size when the program has not.
+void ApplyEnvSize(ScreenState& s) {
+  if (s.sizeChosen) return;
+  s.sizeChosen = true;
+  if (const char* env = std::getenv("OX_SCREEN")) {
+    int w = 0, h = 0;
+    if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+      s.width = w;
+      s.height = h;
+    }
+  }
+}
+
 }  // namespace
 
 Surface& ScreenSurface() { return SS().surf; }
@@ -34,6 +50,7 @@ Surface& ScreenSurface() { return SS().surf; }
 void EnsureScreen() {
   ScreenState& s = SS();
   std::call_once(s.once, [&] {
+    ApplyEnvSize(s);
     InitSurface(&s.surf, s.width, s.height, 32, true);
     s.made = true;
     Target t;
@@ -58,7 +75,7 @@ void ScreenTouched(const Region& rgn) {
 
 void PresentIfDirty(bool force) {
   ScreenState& s = SS();
-  if (!s.backend || !s.made) return;
+  if (!s.backend || !s.made || !IsInputThread()) return;
   {
     std::lock_guard lock(s.dirtyMu);
     if (!s.dirty) return;
@@ -75,12 +92,21 @@ void PresentIfDirty(bool force) {
 
 namespace plat::screen {
 
-int Width() { return plat::ui::SS().width; }
-int Height() { return plat::ui::SS().height; }
+int Width() {
+  auto& s = plat::ui::SS();
+  plat::ui::ApplyEnvSize(s);
+  return s.width;
+}
+int Height() {
+  auto& s = plat::ui::SS();
+  plat::ui::ApplyEnvSize(s);
+  return s.height;
+}
 
 void SetSize(int width, int height) {
   auto& s = plat::ui::SS();
   if (s.made || width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+  s.sizeChosen = true;
   s.width = width;
   s.height = height;
 }

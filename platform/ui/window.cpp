@@ -605,10 +605,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   HWND h = w->Handle();
   CREATESTRUCTW cs{param, inst, menu, parent, height, width, y, x, LONG(style), windowName, className, exStyle};
-  if (!CallProc(w, WM_NCCREATE, 0, (LPARAM)&cs)) {
-    if (LookupWindow(h)) DestroyRec(w);
-    return nullptr;
-  }
+  // The handheld has no non-client creation step: a procedure that swallows
+  // WM_NCCREATE still gets its window.
+  CallProc(w, WM_NCCREATE, 0, (LPARAM)&cs);
   if (!LookupWindow(h)) return nullptr;
   if (CallProc(w, WM_CREATE, 0, (LPARAM)&cs) == -1) {
     if (LookupWindow(h)) DestroyRec(w);

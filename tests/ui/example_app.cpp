@@ -1,7 +1,9 @@
 // A small program on the window system: a window with an 8-bit picture drawn
 // at zoom 2, upright and turned text, and a marker where the stylus taps.
-// --auto taps twice by itself, writes the screen to --shot=FILE and quits.
+// --auto taps twice by itself, writes the screen to --shot=FILE and quits;
+// --shot-at=MS and --quit-at=MS move those steps, --no-taps leaves the taps to a person.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,9 @@ HBITMAP g_pic;
 int g_taps = 0;
 POINT g_last{-1, -1};
 std::string g_shot;
+bool g_selfTaps = true;
+int g_shotAt = 900;
+int g_quitAt = 900;
 
 void MakePicture() {
   // A 120 x 80 paletted picture: sky, hills and a flag.
@@ -81,7 +86,7 @@ void Paint(HWND hwnd, HDC dc) {
   DeleteObject(turned);
 
   // A button-like frame and the tap marker.
-  RECT btn{150, 286, 230, 310};
+  RECT btn{132, 286, 212, 310};
   HBRUSH face = CreateSolidBrush(RGB(192, 192, 192));
   FillRect(dc, &btn, face);
   DeleteObject(face);
@@ -107,7 +112,7 @@ LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
       MakePicture();
-      if (!g_shot.empty()) SetTimer(hwnd, 1, 300, nullptr);
+      if (!g_shot.empty()) SetTimer(hwnd, 1, 100, nullptr);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -126,15 +131,16 @@ LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == VK_ESCAPE) PostMessageW(hwnd, WM_CLOSE, 0, 0);
       return 0;
     case WM_TIMER: {
-      static int step = 0;
-      ++step;
-      if (step == 1) plat::testing::Tap(60, 100);
-      if (step == 2) plat::testing::Tap(180, 250);
-      if (step == 3) {
+      // Steps of 100 ms: two taps, the screenshot, the end.
+      static int t = 0;
+      t += 100;
+      if (g_selfTaps && t == 300) plat::testing::Tap(60, 100);
+      if (g_selfTaps && t == 600) plat::testing::Tap(180, 250);
+      if (t == g_shotAt) {
         UpdateWindow(hwnd);
         if (!plat::screen::WritePng(g_shot)) std::fprintf(stderr, "cannot write %s\n", g_shot.c_str());
-        PostMessageW(hwnd, WM_CLOSE, 0, 0);
       }
+      if (t >= g_quitAt && t >= g_shotAt) PostMessageW(hwnd, WM_CLOSE, 0, 0);
       return 0;
     }
     case WM_DESTROY:
@@ -152,7 +158,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--auto") == 0) autoRun = true;
     if (std::strncmp(argv[i], "--shot=", 7) == 0) g_shot = argv[i] + 7;
+    if (std::strcmp(argv[i], "--no-taps") == 0) g_selfTaps = false;
+    if (std::strncmp(argv[i], "--shot-at=", 10) == 0) g_shotAt = std::atoi(argv[i] + 10) / 100 * 100;
+    if (std::strncmp(argv[i], "--quit-at=", 10) == 0) g_quitAt = std::atoi(argv[i] + 10) / 100 * 100;
   }
+  if (g_quitAt < g_shotAt) g_quitAt = g_shotAt;
   if (autoRun && g_shot.empty()) g_shot = "example.png";
   if (!autoRun) g_shot.clear();
   WNDCLASSW wc{};
@@ -170,5 +180,5 @@ int main(int argc, char** argv) {
     DispatchMessageW(&m);
   }
   std::printf("taps: %d\n", (int)m.wParam);
-  return autoRun && m.wParam != 2 ? 1 : 0;
+  return autoRun && g_selfTaps && m.wParam != 2 ? 1 : 0;
 }

@@ -316,3 +316,40 @@ TEST_F(Messages, PostMessageFromWorkerThreadsLosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler that polls the queue in a busy loop, as a tap-timed gauge does.
+int g_polledTaps;
+LRESULT BusyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 500 && g_polledTaps < 2) {
+      MSG m;
+      if (PeekMessageW(&m, hwnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE) && m.message == WM_LBUTTONDOWN)
+        ++g_polledTaps;
+    }
+    return GetTickCount() - start;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+TEST(MessagesBusyLoop, ScriptedTapsReachALoopThatPollsTheQueue) {
+  plat::testing::Begin();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = BusyProc;
+  wc.lpszClassName = u"BusyWnd";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, u"BusyWnd", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+  plat::testing::RunUntilIdle();
+  g_polledTaps = 0;
+  plat::testing::After(100, [] { plat::testing::Tap(50, 50); });
+  plat::testing::After(200, [] { plat::testing::Tap(60, 60); });
+  LRESULT took = SendMessageW(w, WM_USER, 0, 0);
+  EXPECT_EQ(g_polledTaps, 2);
+  EXPECT_GE(took, 200);
+  EXPECT_LT(took, 500);
+  DestroyWindow(w);
+}
+
+}  // namespace
