@@ -237,6 +237,45 @@ void TxiFreeAll() {
   g_TextureCapacity = 0;
 }
 
+int32_t TxiCountPackedFile(LPCWSTR name) {
+  MMFILE* s = ModelOpenStream(name, "rb");
+  if (!s) return 0;
+  const int32_t n = TxiCountPacked(s->buffer, s->size);
+  mmclose(s);
+  return n;
+}
+
+void TxiRaiseTextureCount(LPCWSTR name, GeometryCounts* counts) {
+  const int32_t n = TxiCountPackedFile(name);
+  if (n > counts->textures) counts->textures = n;
+}
+
+int32_t TxiAllocTableForFile(LPCWSTR name) { return TxiAllocTable(TxiCountPackedFile(name)); }
+
+int32_t TxiLoadPaletteFile(LPCWSTR name) {
+  MMFILE* s = ModelOpenStream(name, "rb");
+  if (!s) {
+    UtilErrorSink("Can't find palette file");
+    return 0;
+  }
+  PaletteEntry* palette = TxiReadPalette(s);
+  mmclose(s);
+  if (!palette) {
+    UtilErrorSink("Can't load palette file");
+    return 0;
+  }
+  std::free(g_Palette);
+  g_Palette = palette;
+  return 1;
+}
+
+LPCWSTR TxiPathLastComponent(LPCWSTR path) {
+  LPCWSTR last = path;
+  for (LPCWSTR p = path; *p; ++p)
+    if (*p == u'\\') last = p + 1;
+  return last;
+}
+
 void TxiRotateImage(int32_t w, int32_t h, uint8_t* pixels, uint8_t* scratch, int32_t clockwise) {
   if (clockwise) {
     for (int32_t y = 0; y < h; ++y)

@@ -54,5 +54,14 @@ int32_t TxiCountPacked(const void* block, uint32_t size);
 int32_t TxiLoadPacked(const void* block, uint32_t size, int32_t allocateTable);
 int32_t TxiLoadPackedFile(LPCWSTR name, int32_t allocateTable);
 void TxiFreeAll();
+// Unused by the game: the count of a packed image file (0 when it is not one), that count
+// raised into counts->textures, a table sized for such a file, and a palette file (one
+// palette block) read into g_Palette (1/0).
+int32_t TxiCountPackedFile(LPCWSTR name);
+void TxiRaiseTextureCount(LPCWSTR name, GeometryCounts* counts);
+int32_t TxiAllocTableForFile(LPCWSTR name);
+int32_t TxiLoadPaletteFile(LPCWSTR name);
+// The last component of a path after a backslash (the whole path when there is none).
+LPCWSTR TxiPathLastComponent(LPCWSTR path);
 void TxiRotateImage(int32_t w, int32_t h, uint8_t* pixels, uint8_t* scratch, int32_t clockwise);
 int32_t TxiAddTextureSub2(LPCWSTR fileName, LPCWSTR textureName);

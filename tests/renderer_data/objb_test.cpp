@@ -108,7 +108,21 @@ TEST_F(ObjbTest, RoundTripAppendsBehindTheTerrainWithCarryOver) {
   g_VertexPool[g_VertexCount++] = {9, 9, 9};
   g_VertexPool[g_VertexCount++] = {8, 8, 8};
 
+  // Boxes go to the run-time log while there is no window system: catch the refusal's text.
+  const char* tmp = std::getenv("OX_TEST_TMP");
+  std::filesystem::create_directories(tmp ? tmp : "/tmp");
+  const std::string logPath = std::string(tmp ? tmp : "/tmp") + "/objb_boxes.log";
+  std::filesystem::remove(logPath);
+  plat::LogConfigure(logPath.c_str());
   Model* m = LoadBytes(bytes);
+  plat::LogConfigure("0");
+  std::string log;
+  if (FILE* f = std::fopen(logPath.c_str(), "r")) {
+    char buf[4096];
+    log.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  EXPECT_NE(log.find("[2] face has [2] vertices"), std::string::npos) << log;
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->firstVertex, 2);
   EXPECT_EQ(m->vertexCount, 7);

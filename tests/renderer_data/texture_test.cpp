@@ -180,6 +180,20 @@ TEST_F(TextureTest, TexturePackRecordLoads) {
     EXPECT_EQ(g_TextureTable[TxiFindTexture(HashName("holeflag"))].pixels[255], 4);
     TxiFreeAll();
   }
+  const Bytes image2 = assetlib::WritePackedTextures(image);
+  FILE* f = std::fopen((root + "/Darudir/extra.tx8").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(image2.data(), 1, image2.size(), f);
+  std::fclose(f);
+  EXPECT_EQ(TxiCountPackedFile(u"\\Darudir\\extra.tx8"), 2);
+  EXPECT_EQ(TxiCountPackedFile(u"\\Darudir\\tex8s.pkb"), 0);  // a record pack, not an image
+  GeometryCounts counts = {};
+  counts.textures = 1;
+  TxiRaiseTextureCount(u"\\Darudir\\extra.tx8", &counts);
+  EXPECT_EQ(counts.textures, 2);
+  EXPECT_EQ(TxiLoadPackedFile(u"\\Darudir\\extra.tx8", 1), 1);
+  EXPECT_EQ(g_TextureCount, 2);
+  EXPECT_EQ(std::u16string(TxiPathLastComponent(u"\\Darudir\\extra.tx8")), u"extra.tx8");
 }
 
 TEST(TxiRotateImage, QuarterTurnsBothWays) {
