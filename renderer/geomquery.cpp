@@ -53,13 +53,13 @@ int32_t PolyCrossStep(PolyCrossState* s) {
   const int32_t cx = s->curX, cy = s->curY, nx = s->nextX, ny = s->nextY;
   int32_t count = 0;
   bool skipped = true;
-  int32_t cross = 0;
+  int64_t cross = 0;  // wide, so that no pair of 16-bit differences overflows
   bool crossing = false;
   if (cx < x && nx < x) {
     skipped = true;
   } else if (ny < cy) {
     if (ny <= y && y <= cy) {
-      cross = (cx - x) * (ny - cy) - (nx - cx) * (cy - y);
+      cross = int64_t(cx - x) * (ny - cy) - int64_t(nx - cx) * (cy - y);
       if (s->direction == 1) s->onRow = 0;
       s->direction = 0;
       crossing = true;
@@ -70,7 +70,7 @@ int32_t PolyCrossStep(PolyCrossState* s) {
     return 0;
   } else {
     if (cy <= y && y <= ny) {
-      cross = (nx - x) * (cy - ny) - (cx - nx) * (ny - y);
+      cross = int64_t(nx - x) * (cy - ny) - int64_t(cx - nx) * (ny - y);
       if (s->direction == 0) s->onRow = 0;
       s->direction = 1;
       crossing = true;

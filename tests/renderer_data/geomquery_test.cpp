@@ -29,6 +29,10 @@ TEST(PointInPolygon16, EvenOddWithEdgesAndCornersOnTheRow) {
       {diamond, 4, 5, 1},  {diamond, 5, 5, 1}, {diamond, 11, 5, 0}, {diamond, 5, 1, 1}, {diamond, 1, 1, 0},
   };
   PolyCrossState state;
+  // Coordinates across the whole 16-bit range.
+  const int16_t wide[] = {-32000, -32000, 32000, -32000, 32000, 32000, -32000, 32000};
+  EXPECT_EQ(PointInPolygon16(&state, 4, wide, 31999, -31999), 1);
+  EXPECT_EQ(PointInPolygon16(&state, 4, wide, -32768, 0), 0);
   for (const auto& c : cases)
     EXPECT_EQ(PointInPolygon16(&state, 4, c.poly, c.x, c.y), c.inside)
         << (c.poly == square ? "square " : "diamond ") << c.x << "," << c.y;
