@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/mmfile.h"
+#include "platform/testing.h"
 #include "renderer/geomquery.h"
 #include "renderer/texture.h"
 #include "renderer/util.h"
@@ -108,21 +109,14 @@ TEST_F(ObjbTest, RoundTripAppendsBehindTheTerrainWithCarryOver) {
   g_VertexPool[g_VertexCount++] = {9, 9, 9};
   g_VertexPool[g_VertexCount++] = {8, 8, 8};
 
-  // Boxes go to the run-time log while there is no window system: catch the refusal's text.
-  const char* tmp = std::getenv("OX_TEST_TMP");
-  std::filesystem::create_directories(tmp ? tmp : "/tmp");
-  const std::string logPath = std::string(tmp ? tmp : "/tmp") + "/objb_boxes.log";
-  std::filesystem::remove(logPath);
-  plat::LogConfigure(logPath.c_str());
+  plat::testing::Begin();
   Model* m = LoadBytes(bytes);
-  plat::LogConfigure("0");
-  std::string log;
-  if (FILE* f = std::fopen(logPath.c_str(), "r")) {
-    char buf[4096];
-    log.assign(buf, std::fread(buf, 1, sizeof buf, f));
-    std::fclose(f);
-  }
-  EXPECT_NE(log.find("[2] face has [2] vertices"), std::string::npos) << log;
+  // The two-corner face is refused with a box naming the face count then and its corners.
+  const auto boxes = plat::testing::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"[2] face has [2] vertices");
+  EXPECT_EQ(boxes[0].caption, u"");
+  EXPECT_EQ(boxes[0].type, UINT(MB_OK));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->firstVertex, 2);
   EXPECT_EQ(m->vertexCount, 7);
