@@ -19,6 +19,10 @@ Sprite* g_SpritePool = nullptr;
 int32_t g_SpriteCount = 0;
 GeoPoolCapacity g_PoolCapacity = {};
 
+static int32_t g_silent = 0;
+
+void GeoSetSilent(int32_t silent) { g_silent = silent; }
+
 namespace {
 
 // No pool of a hole comes near this; a larger request is bad data.
@@ -171,7 +175,7 @@ int32_t GeoAddFace(int32_t n, const int16_t* vertices, const int16_t* texCoords,
   if (n < 3) {
     char text[64];
     StrFormatA(text, "[%d] face has [%d] vertices", g_FaceCount, n);
-    UtilMessageBoxA(nullptr, text, "");
+    if (!g_silent) UtilMessageBoxA(nullptr, text, "");
     return 0;
   }
   if (g_FaceCount >= g_PoolCapacity.faces || g_FacePlaneCount >= g_PoolCapacity.faces ||

@@ -144,6 +144,9 @@ void GeoPoolsReset();
 // Enlarges each pool by the given counts, keeping the contents; 1, or 0 on failure.
 int32_t GeoPoolsGrow(const GeometryCounts* counts);
 
+// Silent: a refused face shows no box (host-side tools and fuzzing). Off at start.
+void GeoSetSilent(int32_t silent);
+
 void ModelLoadStateInit(ModelLoadState* state);
 // 1, or 0 when the corner pool is full.
 int32_t GeoAppendFaceVertex(int32_t vertex, int32_t texCoord);

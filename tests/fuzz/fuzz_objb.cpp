@@ -9,6 +9,11 @@
 #include "renderer/objb.h"
 #include "renderer/texture.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  GeoSetSilent(1);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GeometryCounts counts = {};
   counts.vertices = 300;

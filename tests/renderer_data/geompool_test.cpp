@@ -1,5 +1,7 @@
 #include "renderer/geompool.h"
 
+#include "platform/testing.h"
+
 #include "tests/renderer_data/geom_fixture.h"
 
 namespace {
@@ -91,8 +93,14 @@ TEST_F(PoolTest, RefusedFacesAppendNothing) {
   AddVertex(0, 0, 0);
   AddVertex(1, 0, 0);
   AddVertex(0, 0, 1);
-  // Two corners, a vertex outside the pool, a negative vertex.
+  // Two corners (a box, unless silenced), a vertex outside the pool, a negative vertex.
+  plat::testing::Begin();
   EXPECT_EQ(GeoAddFace(2, idx, tex, &state_), 0);
+  GeoSetSilent(1);
+  EXPECT_EQ(GeoAddFace(2, idx, tex, &state_), 0);
+  GeoSetSilent(0);
+  ASSERT_EQ(plat::testing::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::testing::MessageBoxes()[0].text, u"[0] face has [2] vertices");
   EXPECT_EQ(GeoAddFace(4, idx, tex, &state_), 0);
   const int16_t negative[3] = {0, -1, 2};
   EXPECT_EQ(GeoAddFace(3, negative, tex, &state_), 0);
