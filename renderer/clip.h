@@ -1,0 +1,52 @@
+// Frustum clipping of faces and segments over a fixed pool of clip vertices.
+#pragma once
+
+#include <cstdint>
+
+#include "renderer/math3d.h"
+
+struct FaceGroup;
+
+constexpr int32_t CLIP_VERTEX_MAX = 25;
+// Largest face the pipelines take: n corners keep at most n + 4 after the four planes and use
+// at most n + 8 clip vertices, and a projected polygon holds 15 corners.
+constexpr int32_t CLIP_FACE_CORNERS_MAX = 11;
+
+struct ClipVertex {
+  float x, y, z;  // position; screen x, screen y and camera z once projected
+  float u, v;     // texture coordinates in texels
+  float extra;
+};
+
+struct ClipVertexPool {
+  ClipVertex vertices[CLIP_VERTEX_MAX];
+  int32_t count;
+};
+extern ClipVertexPool g_ClipVertexPool;
+
+struct ClipList {
+  int32_t count;
+  ClipVertex* corners[CLIP_VERTEX_MAX + 1];  // room for a NULL after the last corner
+};
+
+extern Plane g_FarPlane;
+
+inline void ClipPoolReset() { g_ClipVertexPool.count = 0; }
+
+// Gatherers: list count 0 when the face has more corners than the pool can clip.
+void ClipGatherFace(int32_t face, ClipList* out);
+void ClipGatherFaceUV(int32_t face, ClipList* out);
+void ClipGatherFaceTransformed(int32_t face, ClipList* out, const Mat34* m);
+int32_t ClipGatherFaceFar(int32_t face, ClipList* out);
+void ClipAddPoint(ClipList* list, const Vec3* point);
+
+int32_t ClipPolygonPlane(const ClipList* in, ClipList* out, const Plane* plane);
+int32_t ClipPolygonPlaneUV(const ClipList* in, ClipList* out, const Plane* plane);
+int32_t ClipPolygonPlaneExtra(const ClipList* in, ClipList* out, const Plane* plane);
+int32_t ClipPolygonFrustum(const ClipList* in, ClipList* out);
+int32_t ClipPolygonFrustumUV(const ClipList* in, ClipList* out);
+int32_t ClipPolygonFrustumMixed(const ClipList* in, ClipList* out);
+int32_t ClipSegmentFrustum(const ClipList* in, ClipList* out);
+int32_t ClipPolygonPlanes(const ClipList* in, ClipList* out, const Plane* planes);
+int32_t FaceRangeAnyVisible(const FaceGroup* group, const Mat34* m, const Plane* planes);
+void ClipSetFarPlane(float distance);

@@ -1,0 +1,110 @@
+// Perspective-correct textured spans: exact at the start of every 32-pixel block, linear
+// inside it.
+#include "renderer/fixmath.h"
+#include "renderer/raster.h"
+#include "renderer/rendercontext.h"
+#include "renderer/spanwalk.h"
+
+namespace {
+
+struct TexSpanState {
+  const uint8_t* texels;
+  const uint8_t* tint;
+  uint32_t mask;
+  uint32_t vMask;  // keeps the whole texel rows of the 22.10 row offset
+  int32_t log2;
+};
+
+// One run of at most 32 pixels with integer texture steps.
+template <bool kZ, bool kTint>
+inline float TexRun(const TexSpanState& s, uint8_t* p, float* z, int32_t count, float w, float dw,
+                    uint32_t u, uint32_t du, uint32_t vr, uint32_t dv) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!kZ || z[i] < w) {
+      if (kZ) z[i] = w;
+      const uint8_t t = s.texels[s.mask & (((vr & s.vMask) + u) >> 10)];
+      p[i] = kTint ? s.tint[t] : t;
+    }
+    w += dw;
+    u += du;
+    vr += dv;
+  }
+  return w;
+}
+
+template <bool kZ, bool kTint>
+inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pitch, int32_t xl,
+                    int32_t xr, const SpanEdge& l, const SpanEdge& r) {
+  const float k = 1.0f / static_cast<float>(static_cast<int64_t>(xr) - xl);
+  const float dw = (r.w - l.w) * k;
+  const float duw = (r.uw - l.uw) * k;
+  const float dvw = (r.vw - l.vw) * k;
+  const float dw32 = dw * 32.0f;
+  const float duw32 = duw * 32.0f;
+  const float dvw32 = dvw * 32.0f;
+  float w = l.w, uw = l.uw, vw = l.vw;
+  SpanClip c;
+  if (!ClipSpan(xl, xr, pitch, &c)) return;
+  if (c.skipped > 0) {
+    const float sk = static_cast<float>(c.skipped);
+    w += dw * sk;
+    uw += duw * sk;
+    vw += dvw * sk;
+  }
+  uint8_t* p = row + c.x0;
+  float* z = kZ ? zrow + c.x0 : nullptr;
+  for (int32_t left = c.count; left > 0; left -= 32) {
+    const int32_t run = left < 32 ? left : 32;
+    float q = 1024.0f / w;
+    const int32_t us = FloatToIntSat(q * uw);
+    const int32_t vs = FloatToIntSat(q * vw);
+    uw += duw32;
+    vw += dvw32;
+    q = 1.0f / (w + dw32);
+    const int32_t ue = FloatToIntSat(q * uw * 1024.0f);
+    const int32_t ve = FloatToIntSat(q * vw * 1024.0f);
+    const uint32_t du = static_cast<uint32_t>(WrapSub(ue, us) >> 5);
+    const uint32_t dv = static_cast<uint32_t>(WrapSub(ve, vs) >> 5) << s.log2;
+    const uint32_t vr = static_cast<uint32_t>(vs) << s.log2;
+    w = TexRun<kZ, kTint>(s, p, z, run, w, dw, static_cast<uint32_t>(us), du, vr, dv);
+    p += run;
+    if (kZ) z += run;
+  }
+}
+
+template <bool kZ, bool kTint>
+void TexFill(CRenderContext* rc, const ScreenPolygon* poly) {
+  if (rc->drawTarget == nullptr || rc->texels == nullptr || rc->pitch <= 0) return;
+  if (kTint && rc->tintTable == nullptr) return;
+  if (kZ && (rc->zBuffer == nullptr ||
+             rc->zBufferCapacity / 4 < static_cast<uint64_t>(rc->pitch) * rc->bufferHeight))
+    return;
+  TexSpanState s;
+  s.texels = rc->texels;
+  s.tint = rc->tintTable;
+  s.mask = rc->textureMask;
+  s.log2 = rc->textureLog2 & 15;
+  s.vMask = ~0u << (s.log2 + 10);
+  uint8_t* const target = rc->drawTarget;
+  float* const zbuf = rc->zBuffer;
+  const int32_t pitch = rc->pitch;
+  SpanWalk(poly->v, poly->count, rc->bufferHeight, SpanEdgeSetup,
+           [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
+             const size_t off = static_cast<size_t>(y) * static_cast<size_t>(pitch);
+             TexSpan<kZ, kTint>(s, target + off, kZ ? zbuf + off : nullptr, pitch, xl, xr, l, r);
+           });
+}
+
+}  // namespace
+
+void SpanFillTexturedPerspZ(CRenderContext* rc, const ScreenPolygon* poly) {
+  TexFill<true, false>(rc, poly);
+}
+
+void SpanFillTexturedPersp(CRenderContext* rc, const ScreenPolygon* poly) {
+  TexFill<false, false>(rc, poly);
+}
+
+void SpanFillLitTexturedPerspZ(CRenderContext* rc, const ScreenPolygon* poly) {
+  TexFill<true, true>(rc, poly);
+}

@@ -1,0 +1,97 @@
+// The edge walk shared by the span fillers and the shade polygons.
+#pragma once
+
+#include <cstdint>
+
+#include "renderer/fixmath.h"
+#include "renderer/raster.h"
+
+// Moves an edge on by `rows` rows at once (used only above the top of the buffer).
+inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
+  const float r = static_cast<float>(rows);
+  e->x = WrapAdd(e->x, WrapMul(e->xStep, rows));
+  e->w += e->wStep * r;
+  e->uw += e->uwStep * r;
+  e->vw += e->vwStep * r;
+  e->y = WrapAdd(e->y, rows);
+  e->rowsLeft -= rows;
+}
+
+inline void SpanEdgeStep(SpanEdge* e) {
+  e->x = WrapAdd(e->x, e->xStep);
+  e->w += e->wStep;
+  e->uw += e->uwStep;
+  e->vw += e->vwStep;
+  e->y = WrapAdd(e->y, 1);
+  e->rowsLeft -= 1;
+}
+
+// Walks a counter-clockwise polygon from its top corner: the left walker forward in list
+// order, the right walker backward. For every row inside [0, height) with xr - xl > 0 it
+// calls span(y, xl, xr, left, right); the span clips xl and xr to the row itself.
+template <class V, class Setup, class Span>
+inline void SpanWalk(const V* v, int32_t n, int32_t height, Setup setup, Span span) {
+  if (n <= 0 || n > SCREEN_POLYGON_MAX) return;
+  int32_t top = 0;
+  for (int32_t i = 1; i < n; ++i)
+    if (v[i].y < v[top].y) top = i;
+  SpanEdge left{}, right{};
+  int32_t li = top, ri = top;
+  int32_t remaining = n;
+  int64_t y = v[top].y;
+  for (;;) {
+    if (left.rowsLeft == 0) {
+      const int32_t next = li + 1 == n ? 0 : li + 1;
+      setup(&left, &v[li], &v[next]);
+      li = next;
+      --remaining;
+    }
+    if (right.rowsLeft == 0) {
+      const int32_t prev = ri == 0 ? n - 1 : ri - 1;
+      setup(&right, &v[ri], &v[prev]);
+      ri = prev;
+      --remaining;
+    }
+    int32_t rows = left.rowsLeft < right.rowsLeft ? left.rowsLeft : right.rowsLeft;
+    if (left.rowsLeft < 0) left.rowsLeft = 0;
+    if (right.rowsLeft < 0) right.rowsLeft = 0;
+    if (rows > 0) {
+      if (y >= height) return;  // rows only grow from here
+      if (y < 0) {
+        const int32_t skip = -y < rows ? static_cast<int32_t>(-y) : rows;
+        SpanEdgeSkip(&left, skip);
+        SpanEdgeSkip(&right, skip);
+        y += skip;
+        rows -= skip;
+      }
+      for (; rows > 0; --rows) {
+        if (y >= height) return;
+        const int32_t xl = left.x >> 10;
+        const int32_t xr = right.x >> 10;
+        if (static_cast<int64_t>(xr) - xl > 0) span(static_cast<int32_t>(y), xl, xr, left, right);
+        SpanEdgeStep(&left);
+        SpanEdgeStep(&right);
+        ++y;
+      }
+    }
+    if (remaining <= 0) return;
+  }
+}
+
+// The part of pixels xl .. xr - 1 inside [0, pitch): first pixel, count, and how many pixels
+// of the span lie left of column 0.
+struct SpanClip {
+  int32_t x0;
+  int32_t count;
+  int64_t skipped;
+};
+
+inline bool ClipSpan(int32_t xl, int32_t xr, int32_t pitch, SpanClip* c) {
+  const int64_t x0 = xl < 0 ? 0 : xl;
+  const int64_t x1 = xr > pitch ? pitch : xr;
+  if (x1 <= x0) return false;
+  c->x0 = static_cast<int32_t>(x0);
+  c->count = static_cast<int32_t>(x1 - x0);
+  c->skipped = x0 - xl;
+  return true;
+}

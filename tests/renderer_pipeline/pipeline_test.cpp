@@ -1,0 +1,245 @@
+// Face loops over a small scene in the geometry pools, light rows and texture turning.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "renderer/clip.h"
+#include "renderer/geompool.h"
+#include "renderer/pipeline.h"
+#include "renderer/raster.h"
+#include "renderer/rendercontext.h"
+#include "renderer/texture.h"
+#include "renderer/view.h"
+
+namespace {
+
+// Faces in pools of their own; the eye at (0, 0, 4) looks at the origin.
+class FaceLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rc.SetViewport(240, 296);
+    rc.SetAspect(1.0f);
+    frame.assign(240 * 296, 0);
+    rc.SetFrameBuffer(frame.data(), 8);
+    rc.UpdateProjection();
+    Camera cam;
+    CameraInit(&cam);
+    ViewSetCamera(&cam);
+    ViewBuildFrustum();
+    g_ModelViewMatrix = g_ViewMatrix;
+    eye = cam.eye;
+    saved = {g_VertexPool, g_FacePool, g_FacePlanePool, g_TexCoordPool, g_FaceVertexPool};
+    g_VertexPool = vertices;
+    g_FacePool = faces;
+    g_FacePlanePool = planes;
+    g_TexCoordPool = texCoords;
+    g_FaceVertexPool = corners;
+    calls.clear();
+    polys.clear();
+  }
+  void TearDown() override {
+    g_VertexPool = saved.v;
+    g_FacePool = saved.f;
+    g_FacePlanePool = saved.p;
+    g_TexCoordPool = saved.t;
+    g_FaceVertexPool = saved.c;
+  }
+
+  // A face in the plane z = depth with the given corners (x, y, u, v) and normal +z.
+  int32_t AddFace(std::initializer_list<std::array<float, 4>> pts, float depth = 0.0f,
+                  Vec3 normal = {0, 0, 1}) {
+    const int32_t i = faceCount++;
+    faces[i] = {i, cornerCount, static_cast<int32_t>(pts.size()), 0.0f, {0, 0, 0}};
+    planes[i] = {normal, normal.z * depth};
+    for (const auto& p : pts) {
+      vertices[vertexCount] = {p[0], p[1], depth};
+      texCoords[vertexCount] = {p[2], p[3]};
+      corners[cornerCount++] = {vertexCount, vertexCount};
+      ++vertexCount;
+    }
+    return i;
+  }
+
+  static void RecordTriangle(CRenderContext*, const AffineVertex* t) {
+    calls.push_back({t[0], t[1], t[2]});
+  }
+  static void RecordPolygon(CRenderContext*, const ScreenPolygon* p) { polys.push_back(*p); }
+
+  CRenderContext rc;
+  std::vector<uint8_t> frame;
+  Vec3 eye;
+  Vec3 vertices[64];
+  Face faces[16];
+  Plane planes[16];
+  TexCoord texCoords[64];
+  FaceVertex corners[64];
+  int32_t faceCount = 0, vertexCount = 0, cornerCount = 0;
+  struct {
+    Vec3* v;
+    Face* f;
+    Plane* p;
+    TexCoord* t;
+    FaceVertex* c;
+  } saved;
+  static std::vector<std::array<AffineVertex, 3>> calls;
+  static std::vector<ScreenPolygon> polys;
+};
+std::vector<std::array<AffineVertex, 3>> FaceLoopTest::calls;
+std::vector<ScreenPolygon> FaceLoopTest::polys;
+
+bool SamePolygon(const ScreenPolygon& a, const ScreenPolygon& b) {
+  if (a.count != b.count) return false;
+  for (int32_t k = 0; k < a.count; ++k)
+    if (a.v[k].x != b.v[k].x || a.v[k].y != b.v[k].y || a.v[k].w != b.v[k].w ||
+        a.v[k].uw != b.v[k].uw || a.v[k].vw != b.v[k].vw)
+      return false;
+  return true;
+}
+
+TEST_F(FaceLoopTest, TexturedFanOrder) {
+  // A pentagon, counter-clockwise on the screen, well inside the view.
+  AddFace({{0, 1, 10, 0}, {-1, 0.2f, 0, 4}, {-0.6f, -1, 2, 10}, {0.6f, -1, 8, 10}, {1, 0.2f, 10, 4}});
+  rc.SetRenderType(RENDER_TEXTURED);
+  rc.triangleFill = RecordTriangle;
+  rc.faceLoop(&rc, 0, 1, &eye);
+  ASSERT_EQ(calls.size(), 3u);
+  const float u[5] = {10, 0, 2, 8, 10};
+  const int fan[3][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
+  for (int t = 0; t < 3; ++t)
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(calls[t][k].u, u[fan[t][k]]) << t << " " << k;
+  // Projection: the top corner (0, 1, 0) lands 60 pixels above the centre (scale 240, depth 4).
+  EXPECT_FLOAT_EQ(calls[0][0].x, 120.0f);
+  EXPECT_FLOAT_EQ(calls[0][0].y, 148.0f - 60.0f);
+}
+
+TEST_F(FaceLoopTest, BackAndEdgeOnFacesAreSkipped) {
+  AddFace({{0, 1, 0, 0}, {-1, -1, 0, 0}, {1, -1, 0, 0}}, 0.0f, {0, 0, -1});  // turned away
+  // Edge-on: the eye (0, 0, 4) lies in the plane x = 0.
+  faces[faceCount] = {faceCount, cornerCount, 3, 0, {0, 0, 0}};
+  planes[faceCount] = {{1, 0, 0}, 0};
+  for (Vec3 p : {Vec3{0, 1, 0}, Vec3{0, -1, 0}, Vec3{0, -1, -2}}) {
+    vertices[vertexCount] = p;
+    corners[cornerCount++] = {vertexCount, vertexCount};
+    ++vertexCount;
+  }
+  ++faceCount;
+  for (int32_t type : {RENDER_TEXTURED_Z, RENDER_TEXTURED_Z_FAST, RENDER_LIT_TEXTURED}) {
+    rc.SetRenderType(type);
+    rc.spanFiller = RecordPolygon;
+    rc.faceLoop(&rc, 0, faceCount, &eye);
+  }
+  EXPECT_TRUE(polys.empty());
+}
+
+TEST_F(FaceLoopTest, PortraitAndLandscapeLoopsGiveTheSamePolygons) {
+  AddFace({{0, 1.3f, 10, 0}, {-2.5f, -1, 0, 4}, {2, -2, 7, 9}});  // reaches past the view
+  AddFace({{-0.5f, 0.5f, 1, 1}, {-0.5f, -0.5f, 1, 3}, {0.5f, -0.5f, 3, 3}, {0.5f, 0.5f, 3, 1}},
+          -1.0f);
+  for (int32_t orientation : {RENDER_PORTRAIT, RENDER_LANDSCAPE}) {
+    rc.SetRenderType(orientation);
+    std::vector<ScreenPolygon> results[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      rc.SetRenderType(pass == 0 ? RENDER_TEXTURED_Z : RENDER_TEXTURED_Z_FAST);
+      rc.spanFiller = RecordPolygon;
+      polys.clear();
+      rc.faceLoop(&rc, 0, faceCount, &eye);
+      results[pass] = polys;
+    }
+    ASSERT_EQ(results[0].size(), 2u);
+    ASSERT_EQ(results[1].size(), 2u);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(SamePolygon(results[0][i], results[1][i])) << i;
+    // Every projected corner lies inside the frame buffer.
+    for (const ScreenPolygon& p : results[0])
+      for (int32_t k = 0; k < p.count; ++k) {
+        EXPECT_GE(p.v[k].x, 0);
+        EXPECT_LT(p.v[k].x, 240);
+        EXPECT_GE(p.v[k].y, 0);
+        EXPECT_LT(p.v[k].y, 296);
+      }
+  }
+  // The landscape picture is the portrait one turned: camera up points to growing x.
+  rc.SetRenderType(RENDER_PORTRAIT);
+}
+
+TEST(LightRow, Values) {
+  Mat34Identity(&g_CameraToWorld);
+  LightReset();
+  const Vec3 L = g_LightVector;
+  // A normal at angle acos(l) from the light, in the plane of the light and the x axis.
+  auto normalFor = [&](float l) {
+    const float s = std::sqrt(1.0f - l * l);
+    return Vec3{s, L.y * l, L.z * l};
+  };
+  struct {
+    float l;
+    int32_t row;
+  } cases[] = {{-1.0f, 0}, {-0.45f, 4}, {0.0f, 8}, {0.55f, 12}, {0.99f, 15}, {1.0f, 15}};
+  for (const auto& c : cases) {
+    Vec3 n = normalFor(c.l);
+    EXPECT_EQ(LightRowForNormal(&n, SHADE_LEVELS), c.row) << c.l;
+  }
+  // The exact light direction stays inside a table of any size.
+  EXPECT_EQ(LightRowForNormal(&L, 4), 3);
+}
+
+TEST(TextureTurning, TwoByTwo) {
+  uint8_t img[4] = {'a', 'b', 'c', 'd'};
+  uint8_t scratch[4];
+  ImageRotateClockwise(img, 2, scratch);
+  EXPECT_EQ(std::string(img, img + 4), "cadb");
+  ImageRotateCounterClockwise(img, 2, scratch);
+  EXPECT_EQ(std::string(img, img + 4), "abcd");
+}
+
+TEST(TextureTurning, RoundTripOfEveryTextureThroughOrientationSwitch) {
+  // A table of textures of every side from 2 to 256.
+  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<TextureEntry> table;
+  uint32_t seed = 12345;
+  for (int32_t log2 = 1; log2 <= 8; ++log2) {
+    const int32_t n = 1 << log2;
+    std::vector<uint8_t> p(n * n);
+    for (uint8_t& b : p) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    pixels.push_back(p);
+  }
+  for (int32_t i = 0; i < 8; ++i) {
+    TextureEntry e{};
+    e.width = e.height = 2 << i;
+    e.log2Width = i + 1;
+    e.pixels = pixels[i].data();
+    e.kind = 2;
+    table.push_back(e);
+  }
+  const std::vector<std::vector<uint8_t>> original = pixels;
+  TextureEntry* savedTable = g_TextureTable;
+  const int32_t savedCount = g_TextureCount;
+  g_TextureTable = table.data();
+  g_TextureCount = static_cast<int32_t>(table.size());
+
+  CRenderContext rc;
+  rc.SetViewport(240, 296);
+  rc.SetAspect(1.0f);
+  rc.SetRenderType(RENDER_TEXTURED);
+  rc.SetRenderType(RENDER_LANDSCAPE);
+  EXPECT_EQ(rc.landscape, 1);
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t n = 2 << i;
+    // Clockwise: landscape (r, c) came from portrait (n - 1 - c, r).
+    EXPECT_EQ(pixels[i][0 * n + (n - 1)], original[i][0]) << i;
+    EXPECT_NE(pixels[i], original[i]) << i;
+  }
+  rc.SetRenderType(RENDER_LANDSCAPE);  // already there: nothing turns
+  EXPECT_EQ(pixels[7][255], original[7][0]);
+  rc.SetRenderType(RENDER_PORTRAIT);
+  EXPECT_EQ(rc.landscape, 0);
+  EXPECT_EQ(pixels, original);
+
+  g_TextureTable = savedTable;
+  g_TextureCount = savedCount;
+}
+
+}  // namespace
