@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "renderer/geoquery.h"
+#include "renderer/geomquery.h"
 #include "renderer/rendercontext.h"
 #include "renderer/texture.h"
 #include "renderer/util.h"
@@ -32,12 +32,12 @@ void CRenderContext::BuildShadeTable(int32_t levels) {
     }
     shadeLevels = levels;
   }
-  const uint8_t* pal = reinterpret_cast<const uint8_t*>(g_Palette);
+  const PaletteEntry* pal = g_Palette;
   const float f = 1.1f / static_cast<float>(levels);
   for (int32_t c = 0; c < 256; ++c) {
-    const float b = pal ? pal[c * 4 + 0] * f : 0.0f;
-    const float g = pal ? pal[c * 4 + 1] * f : 0.0f;
-    const float r = pal ? pal[c * 4 + 2] * f : 0.0f;
+    const float r = pal ? pal[c].red * f : 0.0f;
+    const float g = pal ? pal[c].green * f : 0.0f;
+    const float b = pal ? pal[c].blue * f : 0.0f;
     float sr = 0.0f, sg = 0.0f, sb = 0.0f;
     for (int32_t k = 0; k < levels; ++k) {
       sr += r;
@@ -55,11 +55,11 @@ uint8_t* MakeTintTable(float r, float g, float b) {
     UtilErrorSink("Can't make shade color");
     return nullptr;
   }
-  const uint8_t* pal = reinterpret_cast<const uint8_t*>(g_Palette);
+  const PaletteEntry* pal = g_Palette;
   for (int32_t c = 0; c < 256; ++c) {
-    const int32_t red = pal ? Clamp255(pal[c * 4 + 2] * r) : 0;
-    const int32_t green = pal ? Clamp255(pal[c * 4 + 1] * g) : 0;
-    const int32_t blue = pal ? Clamp255(pal[c * 4 + 0] * b) : 0;
+    const int32_t red = pal ? Clamp255(pal[c].red * r) : 0;
+    const int32_t green = pal ? Clamp255(pal[c].green * g) : 0;
+    const int32_t blue = pal ? Clamp255(pal[c].blue * b) : 0;
     t[c] = static_cast<uint8_t>(PaletteNearest(g_Palette, red, green, blue));
   }
   return t;

@@ -151,9 +151,12 @@ TEST_F(ContextTest, ZFillersWithoutZBufferDrawNothing) {
 
 TEST_F(ContextTest, ShadeTableRows) {
   // A grey ramp palette: entry i is (i, i, i).
-  std::vector<uint8_t> pal(256 * 4);
-  for (int i = 0; i < 256; ++i) pal[i * 4] = pal[i * 4 + 1] = pal[i * 4 + 2] = static_cast<uint8_t>(i);
-  uint8_t* saved = g_Palette;
+  std::vector<PaletteEntry> pal(256);
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t v = static_cast<uint8_t>(i);
+    pal[i] = {v, v, v, 0};
+  }
+  PaletteEntry* saved = g_Palette;
   g_Palette = pal.data();
   rc.BuildShadeTable(SHADE_LEVELS);
   uint8_t* table = rc.shadeTable;
