@@ -29,6 +29,14 @@ inline bool SetLightRow(CRenderContext* rc, const Face& f) {
 
 enum class Proj { Context, Portrait, Landscape };
 
+// In landscape every texture is stored turned clockwise; the face's texture coordinates turn
+// with it, so that textured faces look as they do upright.
+inline void TurnUV(const CRenderContext* rc, float* u, float* v) {
+  const float t = *u;
+  *u = static_cast<float>(rc->textureSide - 1) - *v;
+  *v = t;
+}
+
 // One corner into a screen vertex; u and v are multiplied by w when kUV.
 template <Proj kProj, bool kUV>
 inline void ProjectCorner(CRenderContext* rc, const ClipVertex* c, ScreenVertex* out) {
@@ -56,8 +64,10 @@ inline void ProjectCorner(CRenderContext* rc, const ClipVertex* c, ScreenVertex*
   out->y = FloatToIntSat(sy);
   out->w = w;
   if constexpr (kUV) {
-    out->uw = c->u * w;
-    out->vw = c->v * w;
+    float u = c->u, v = c->v;
+    if (kProj == Proj::Landscape || (kProj == Proj::Context && rc->landscape)) TurnUV(rc, &u, &v);
+    out->uw = u * w;
+    out->vw = v * w;
   }
 }
 
@@ -125,6 +135,8 @@ void FaceLoopTextured(CRenderContext* rc, int32_t first, int32_t count, const Ve
     const int32_t n = out.count;
     out.corners[n] = nullptr;
     ProjectClipVertices(rc, &out, &g_ModelViewMatrix);
+    if (rc->landscape)
+      for (int32_t k = 0; k < n; ++k) TurnUV(rc, &out.corners[k]->u, &out.corners[k]->v);
     AffineVertex tri[3];
     const ClipVertex* c0 = out.corners[0];
     tri[0] = {c0->x, c0->y, c0->u, c0->v};

@@ -65,7 +65,7 @@ int32_t CRenderContext::AllocZBuffer() {
   zBuffer = nullptr;
   zBufferCapacity = 0;
   if (bytes == 0 || bytes > UINT32_MAX) return 0;
-  zBuffer = new (std::nothrow) float[bytes / 4];
+  zBuffer = new (std::nothrow) float[bytes / 4]();  // starts empty: nothing drawn
   if (zBuffer == nullptr) return 0;
   zBufferCapacity = bytes;
   return 1;

@@ -243,3 +243,85 @@ TEST(TextureTurning, RoundTripOfEveryTextureThroughOrientationSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A textured square face drawn upright and turned: the landscape frame is the upright frame
+// turned, textures included.
+TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
+  constexpr int32_t n = 128;
+  std::vector<uint8_t> tex(32 * 32);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) tex[y * 32 + x] = static_cast<uint8_t>(1 + (y / 16) * 2 + x / 16);
+  TextureEntry entry{};
+  entry.width = entry.height = 32;
+  entry.log2Width = 5;
+  entry.pixels = tex.data();
+  entry.kind = 2;
+  TextureEntry* savedTable = g_TextureTable;
+  const int32_t savedCount = g_TextureCount;
+  g_TextureTable = &entry;
+  g_TextureCount = 1;
+  Vec3 vertices[4] = {{-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}};
+  TexCoord uv[4] = {{0, 0}, {0, 31}, {31, 31}, {31, 0}};
+  FaceVertex corners[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+  Face face = {0, 0, 4, 0, {0, 0, 0}};
+  Plane plane = {{0, 0, 1}, 0};
+  Vec3* sv = g_VertexPool;
+  Face* sf = g_FacePool;
+  Plane* sp = g_FacePlanePool;
+  TexCoord* st = g_TexCoordPool;
+  FaceVertex* sc = g_FaceVertexPool;
+  g_VertexPool = vertices;
+  g_FacePool = &face;
+  g_FacePlanePool = &plane;
+  g_TexCoordPool = uv;
+  g_FaceVertexPool = corners;
+
+  std::vector<uint8_t> frames[2];
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    CRenderContext rc;
+    std::vector<uint8_t>& f = frames[pass];
+    f.assign(n * n, 0);
+    rc.SetViewport(n, n);
+    rc.SetAspect(1.0f);
+    rc.SetFrameBuffer(f.data(), 8);
+    rc.SetRenderType(RENDER_TEXTURED_Z_FAST);
+    rc.UpdateProjection();
+    if (pass == 1) rc.SetRenderType(RENDER_LANDSCAPE);
+    rc.texels = entry.pixels;
+    rc.textureLog2 = 5;
+    rc.textureSide = 32;
+    rc.textureMask = 32 * 32 - 1;
+    Camera cam;
+    CameraInit(&cam);
+    ViewSetCamera(&cam);
+    ViewBuildFrustum();
+    g_ModelViewMatrix = g_ViewMatrix;
+    rc.ClearZBuffer();
+    rc.faceLoop(&rc, 0, 1, &cam.eye);
+    rc.SetRenderType(RENDER_PORTRAIT);
+  }
+  int32_t drawn = 0, same = 0;
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x) {
+      const uint8_t upright = frames[0][(n - 1 - x) * n + y];  // up is growing x in landscape
+      const uint8_t turned = frames[1][y * n + x];
+      drawn += upright != 0;
+      same += upright != 0 && upright == turned;
+    }
+  EXPECT_GT(drawn, 3000);
+  EXPECT_GT(same, drawn * 90 / 100);  // pixels differ only along edges and quadrant borders
+  EXPECT_EQ(tex[0], 1);  // turned back
+  EXPECT_EQ(tex[31], 2);
+
+  g_VertexPool = sv;
+  g_FacePool = sf;
+  g_FacePlanePool = sp;
+  g_TexCoordPool = st;
+  g_FaceVertexPool = sc;
+  g_TextureTable = savedTable;
+  g_TextureCount = savedCount;
+}
+
+}  // namespace

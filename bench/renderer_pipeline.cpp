@@ -1,0 +1,168 @@
+// Frames per second and pixels per second of the renderer pipeline at the game's 240 x 296.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "renderer/geompool.h"
+#include "renderer/raster.h"
+#include "renderer/rendercontext.h"
+#include "renderer/texture.h"
+#include "renderer/view.h"
+
+namespace {
+
+constexpr int32_t kW = 240, kH = 296;
+constexpr int32_t kGrid = 48;  // kGrid x kGrid terrain quads, plus the sides of raised blocks
+
+struct Scene {
+  std::vector<uint8_t> frame = std::vector<uint8_t>(kW * kH);
+  std::vector<uint8_t> texture = std::vector<uint8_t>(64 * 64);
+  std::vector<PaletteEntry> palette = std::vector<PaletteEntry>(256);
+  int32_t faces = 0;
+  Vec3 eye;
+};
+
+float Height(int32_t i, int32_t j) {
+  return 1.5f * std::sin(static_cast<float>(i) * 0.35f) * std::cos(static_cast<float>(j) * 0.27f);
+}
+
+// A rolling terrain of quads with raised blocks on it, built through the pool appenders.
+void BuildScene(Scene* s) {
+  GeoFreePools();
+  const int32_t blocks = 64;
+  GeometryCounts counts{};
+  counts.vertices = (kGrid + 1) * (kGrid + 1) + blocks * 8;
+  counts.texCoords = 4;
+  counts.faces = kGrid * kGrid + blocks * 5;
+  counts.faceVertices = counts.faces * 4;
+  GeoAllocPools(&counts);
+  const TexCoord uv[4] = {{0, 0}, {0, 63}, {63, 63}, {63, 0}};
+  for (const TexCoord& t : uv) g_TexCoordPool[g_TexCoordCount++] = t;
+  ModelLoadState st;
+  ModelLoadStateInit(&st);
+  st.texCoordBase = 0;
+  for (int32_t j = 0; j <= kGrid; ++j)
+    for (int32_t i = 0; i <= kGrid; ++i)
+      g_VertexPool[g_VertexCount++] = {static_cast<float>(i - kGrid / 2) * 2.0f, Height(i, j),
+                                       -static_cast<float>(j) * 2.0f};
+  const int16_t tc[4] = {0, 1, 2, 3};
+  for (int32_t j = 0; j < kGrid; ++j)
+    for (int32_t i = 0; i < kGrid; ++i) {
+      const int16_t a = static_cast<int16_t>(j * (kGrid + 1) + i);
+      // Counter-clockwise seen from above: normal up.
+      const int16_t q[4] = {a, static_cast<int16_t>(a + 1), static_cast<int16_t>(a + kGrid + 2),
+                            static_cast<int16_t>(a + kGrid + 1)};
+      GeoAddFace(4, q, tc, &st);
+    }
+  for (int32_t b = 0; b < blocks; ++b) {
+    const float cx = static_cast<float>((b * 37) % 40 - 20) * 2.0f;
+    const float cz = -static_cast<float>((b * 53) % 80) - 4.0f;
+    const float y0 = Height(static_cast<int32_t>(cx / 2 + kGrid / 2), static_cast<int32_t>(-cz / 2));
+    const int16_t v0 = static_cast<int16_t>(g_VertexCount);
+    for (int32_t k = 0; k < 8; ++k)
+      g_VertexPool[g_VertexCount++] = {cx + ((k & 1) ? 1.5f : -1.5f), y0 + ((k & 4) ? 3.0f : -1.0f),
+                                       cz + ((k & 2) ? -1.5f : 1.5f)};
+    const int16_t sides[5][4] = {{0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}, {4, 5, 7, 6}};
+    for (const auto& f : sides) {
+      const int16_t q[4] = {static_cast<int16_t>(v0 + f[0]), static_cast<int16_t>(v0 + f[1]),
+                            static_cast<int16_t>(v0 + f[2]), static_cast<int16_t>(v0 + f[3])};
+      GeoAddFace(4, q, tc, &st);
+    }
+  }
+  s->faces = g_FaceCount;
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x)
+      s->texture[y * 64 + x] = static_cast<uint8_t>(((x / 8 + y / 8) & 1) ? 40 + x : 160 + y);
+  for (int32_t c = 0; c < 256; ++c)
+    s->palette[c] = {static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c),
+                     static_cast<uint8_t>((c * 7) & 255), 0};
+}
+
+void SetUpContext(CRenderContext* rc, Scene* s, int32_t type, bool landscape) {
+  g_Palette = s->palette.data();
+  rc->SetViewport(kW, kH);
+  rc->SetAspect(1.0f);
+  rc->SetFrameBuffer(s->frame.data(), 8);
+  rc->SetRenderType(type);
+  rc->UpdateProjection();
+  rc->BuildShadeTable(SHADE_LEVELS);
+  if (landscape) rc->SetRenderType(RENDER_LANDSCAPE);
+  rc->texels = s->texture.data();
+  rc->textureLog2 = 6;
+  rc->textureSide = 64;
+  rc->textureMask = 64 * 64 - 1;
+  Camera cam;
+  const Vec3 eye = {0.0f, 9.0f, 6.0f}, target = {0.0f, 0.0f, -30.0f}, up = {0.0f, 19.0f, 8.0f};
+  CameraSet(&cam, &eye, &target, &up);
+  ViewSetCamera(&cam);
+  ViewBuildFrustum();
+  g_ModelViewMatrix = g_ViewMatrix;
+  LightReset();
+  ViewSetCamera(&cam);
+  s->eye = eye;
+}
+
+void Frames(benchmark::State& state, int32_t type, bool landscape) {
+  static Scene scene;
+  BuildScene(&scene);
+  CRenderContext rc;
+  SetUpContext(&rc, &scene, type, landscape);
+  for (auto _ : state) {
+    std::memset(scene.frame.data(), 0, scene.frame.size());
+    rc.ClearZBuffer();
+    rc.faceLoop(&rc, 0, scene.faces, &scene.eye);
+    benchmark::DoNotOptimize(scene.frame.data());
+  }
+  int64_t covered = 0;
+  for (int32_t i = 0; i < kW * kH; ++i) covered += rc.zBuffer[i] > 0.0f;
+  state.counters["faces"] = scene.faces;
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["screen px/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kW * kH, benchmark::Counter::kIsRate);
+  state.counters["covered px/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * covered), benchmark::Counter::kIsRate);
+  GeoFreePools();
+}
+
+void BM_FrameLitTexturedPortrait(benchmark::State& s) { Frames(s, RENDER_LIT_TEXTURED, false); }
+void BM_FrameLitTexturedLandscape(benchmark::State& s) { Frames(s, RENDER_LIT_TEXTURED, true); }
+void BM_FrameTexturedZPortrait(benchmark::State& s) { Frames(s, RENDER_TEXTURED_Z_FAST, false); }
+void BM_FrameTexturedZLandscape(benchmark::State& s) { Frames(s, RENDER_TEXTURED_Z_FAST, true); }
+BENCHMARK(BM_FrameLitTexturedPortrait);
+BENCHMARK(BM_FrameLitTexturedLandscape);
+BENCHMARK(BM_FrameTexturedZPortrait);
+BENCHMARK(BM_FrameTexturedZLandscape);
+
+// One screen-filling quad with perspective, the z-buffer cleared before each fill.
+void Spans(benchmark::State& state, SpanFillerFn fill) {
+  static Scene scene;
+  CRenderContext rc;
+  SetUpContext(&rc, &scene, RENDER_TEXTURED_Z, false);
+  for (int32_t c = 0; c < 256; ++c) scene.texture[c] = static_cast<uint8_t>(c);
+  rc.tintTable = rc.shadeTable + 8 * 256;
+  ScreenPolygon p{};
+  p.v[0] = {0, 0, 0.5f, 0.0f, 0.0f};
+  p.v[1] = {0, kH, 0.05f, 0.0f, 3.2f};
+  p.v[2] = {kW, kH, 0.05f, 3.2f, 3.2f};
+  p.v[3] = {kW, 0, 0.5f, 32.0f, 0.0f};
+  p.count = 4;
+  for (auto _ : state) {
+    rc.ClearZBuffer();
+    fill(&rc, &p);
+    benchmark::DoNotOptimize(scene.frame.data());
+  }
+  state.counters["px/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kW * kH,
+                                              benchmark::Counter::kIsRate);
+}
+
+void BM_SpanTexturedPerspZ(benchmark::State& s) { Spans(s, SpanFillTexturedPerspZ); }
+void BM_SpanTexturedPersp(benchmark::State& s) { Spans(s, SpanFillTexturedPersp); }
+void BM_SpanLitTexturedPerspZ(benchmark::State& s) { Spans(s, SpanFillLitTexturedPerspZ); }
+BENCHMARK(BM_SpanTexturedPerspZ);
+BENCHMARK(BM_SpanTexturedPersp);
+BENCHMARK(BM_SpanLitTexturedPerspZ);
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include "tools/viewer/pngwrite.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+bool WritePalettedPng(const std::string& path, const uint8_t* pixels, int32_t width,
+                      int32_t height, int32_t pitch, const PaletteEntry* palette, int32_t turn,
+                      std::string* error) {
+  const int32_t outW = turn ? height : width;
+  const int32_t outH = turn ? width : height;
+  std::vector<uint8_t> rgb(static_cast<size_t>(outW) * outH * 3);
+  for (int32_t y = 0; y < outH; ++y)
+    for (int32_t x = 0; x < outW; ++x) {
+      // Turned: output (x, y) shows frame-buffer column (width - 1 - y), row x.
+      const int32_t sx = turn ? width - 1 - y : x;
+      const int32_t sy = turn ? x : y;
+      const PaletteEntry& c = palette[pixels[static_cast<size_t>(sy) * pitch + sx]];
+      uint8_t* o = &rgb[(static_cast<size_t>(y) * outW + x) * 3];
+      o[0] = c.red;
+      o[1] = c.green;
+      o[2] = c.blue;
+    }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    *error = "cannot create " + path;
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    *error = "cannot write " + path;
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, outW, outH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < outH; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * outW * 3]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
