@@ -18,7 +18,6 @@ void CRenderContextBase::SetRenderType(int32_t) {}
 
 CRenderContext::CRenderContext() {
   CameraInit(&camera);
-  savedCamera = camera;
   project = ProjectCameraPoint;
   transformProject = TransformProjectVertex;
   SetViewportOffset(0, 0);

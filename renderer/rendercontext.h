@@ -120,7 +120,7 @@ class CRenderContext : public CRenderContextBase {
   float* zBuffer = nullptr;
   int32_t viewWidth = 0;
   int32_t viewHeight = 0;
-  Camera savedCamera;
+  Camera savedCamera = {};
   TransformProjectFn transformProject = nullptr;
   ProjectFn project = nullptr;
   FaceLoopFn faceLoop = nullptr;
