@@ -5,6 +5,35 @@
 #include <cstdio>
 #include <vector>
 
+namespace {
+
+struct RgbImage {
+  const uint8_t* rgb;
+  uint32_t width, height;
+};
+
+// Nothing here changes after setjmp: libpng's error path returns through it.
+bool WriteRgb(FILE* f, const RgbImage* image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, image->width, image->height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < image->height; ++y)
+    png_write_row(png, image->rgb + static_cast<size_t>(y) * image->width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool WritePalettedPng(const std::string& path, const uint8_t* pixels, int32_t width,
                       int32_t height, int32_t pitch, const PaletteEntry* palette, int32_t turn,
                       std::string* error) {
@@ -27,20 +56,9 @@ bool WritePalettedPng(const std::string& path, const uint8_t* pixels, int32_t wi
     *error = "cannot create " + path;
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    *error = "cannot write " + path;
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, outW, outH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int32_t y = 0; y < outH; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * outW * 3]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  const RgbImage image = {rgb.data(), static_cast<uint32_t>(outW), static_cast<uint32_t>(outH)};
+  const bool written = WriteRgb(f, &image);
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) *error = "cannot write " + path;
+  return written && closed;
 }
