@@ -1085,3 +1085,6 @@ bool WritePng(const std::string& path);
 // The name of the backend in use: "headless" or "sdl".
 const char* BackendName();
 }  // namespace plat::screen
+
+// Dialogs, the standard controls and the handheld shell.
+#include "platform/ui/dialogs.h"

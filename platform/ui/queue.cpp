@@ -159,7 +159,7 @@ bool RouteInput(const RawInput& in, MSG* out) {
       if (in.kind == RawInput::MouseDown && !cap) {
         Window* top = w;
         while (top->parent && top->parent != Desktop()) top = top->parent;
-        if (ActiveWindow() != top) {
+        if (ActiveWindow() != top && !(top->exStyle & WS_EX_NOACTIVATE)) {  // an on-screen keyboard, a menu bar
           UINT_PTR id = w->id;
           SetActive(top, true);
           w = LookupWindow((HWND)id);

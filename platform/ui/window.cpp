@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/ui/controls_internal.h"
 #include "platform/ui/internal.h"
 
 namespace plat::ui {
@@ -539,6 +540,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int height, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   WindowClass* cls;
   {
+    std::lock_guard lock(g_windowMutex);
+    cls = FindClass(className);
+  }
+  if (!cls && RegisterStandardClasses()) {  // the dialog and control classes exist from the first use
     std::lock_guard lock(g_windowMutex);
     cls = FindClass(className);
   }
