@@ -23,6 +23,10 @@ void RegisterSmallControlClasses();  // SCROLLBAR, progress bar, up-down
 void RegisterShellClasses();
 void RegisterDialogClass();
 
+// Reads a dialog template of a known size: its number of items, or -1 when
+// it is malformed or runs past the size.
+int DialogTemplateItems(const void* mem, size_t size);
+
 // The control's state, kept in its first window word.
 template <class T>
 T* ControlState(HWND hwnd) {

@@ -321,6 +321,11 @@ LRESULT DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+int DialogTemplateItems(const void* mem, size_t size) {
+  TemplateSpec t;
+  return ParseTemplate(mem, size, &t) ? (int)t.items.size() : -1;
+}
+
 void RegisterDialogClass() {
   WNDCLASSW wc{};
   wc.style = CS_DBLCLKS | CS_SAVEBITS;

@@ -140,6 +140,12 @@ LRESULT PanelProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ShellState& s = S();
   switch (msg) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_DESTROY:
+      if (s.panel == h) {
+        s.panel = nullptr;
+        s.panelUp = false;
+      }
+      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
