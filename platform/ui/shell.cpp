@@ -116,7 +116,9 @@ void PaintPanel(HWND h, HDC dc) {
   RECT c;
   GetClientRect(h, &c);
   FillColor(dc, c, kBar);
-  HGDIOBJ of = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  static HFONT keyFont = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH, u"Tahoma");
+  HGDIOBJ of = SelectObject(dc, keyFont ? (HGDIOBJ)keyFont : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
   auto keys = KeyRects();
   for (size_t i = 0; i < keys.size(); i++) {

@@ -100,6 +100,43 @@ TEST_F(DialogTest, InitDialogGetsItsParameterAndFocusGoesToTheFirstTabStop) {
   EXPECT_EQ(seen_.Count(11, EN_SETFOCUS), 1);
 }
 
+INT_PTR ResultProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP) {
+    SetWindowLongW(dlg, DWLP_MSGRESULT, 77);
+    return TRUE;
+  }
+  if (msg == WM_APP + 1) return TRUE;  // handled without a result
+  if (msg == WM_CTLCOLORSTATIC) return (INT_PTR)GetStockObject(BLACK_BRUSH);
+  if (msg == WM_DRAWITEM) {
+    const DRAWITEMSTRUCT* di = (const DRAWITEMSTRUCT*)lp;
+    SetWindowLongW(dlg, DWLP_USER, (LONG_PTR)(di->CtlType * 1000 + di->CtlID));
+    FillRect(di->hDC, &di->rcItem, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    return TRUE;
+  }
+  (void)wp;
+  return msg == WM_INITDIALOG;
+}
+
+TEST_F(DialogTest, ProceduresAnswerThroughTheMessageResult) {
+  // Controls made by code before any dialog exist from the start.
+  HWND e = CreateWindowExW(0, u"edit", u"by code", WS_CHILD | WS_VISIBLE | WS_BORDER, 4, 40, 80, 20, main_,
+                           (HMENU)22, nullptr, nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(SendMessageW(e, WM_GETTEXTLENGTH, 0, 0), 7);
+  DialogTemplateBuilder t(WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 60, u"", 10, u"Tahoma");
+  t.AddItem(kChild | BS_OWNERDRAW, 0, 4, 4, 40, 14, 21, DLG_ATOM_BUTTON, u"");
+  HWND dlg = CreateDialogIndirectParamW(nullptr, t.Get(), main_, ResultProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(SendMessageW(dlg, WM_APP, 0, 0), 77);
+  EXPECT_EQ(SendMessageW(dlg, WM_APP + 1, 0, 0), 0);
+  // Colour messages return the procedure's brush itself.
+  EXPECT_EQ(SendMessageW(dlg, WM_CTLCOLORSTATIC, 0, 0), (LRESULT)GetStockObject(BLACK_BRUSH));
+  plat::testing::RunUntilIdle();
+  EXPECT_EQ(GetWindowLongW(dlg, DWLP_USER), ODT_BUTTON * 1000 + 21);  // the owner drew the button
+  POINT c = plat::testing::CenterOf(GetDlgItem(dlg, 21));
+  EXPECT_EQ(plat::testing::Pixel(c.x, c.y), RGB(0, 0, 0));
+}
+
 // A dialog whose procedure runs a second modal dialog from a posted message and
 // ends with that one's result plus one.
 struct Nest {

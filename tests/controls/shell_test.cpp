@@ -1,4 +1,6 @@
 // The shell's stand-ins: task bar, menu bar, full-screen dialogs, input panel.
+#include <cstdio>
+
 #include "tests/controls/fixture.h"
 
 using plat::ui::DialogTemplateBuilder;
@@ -71,6 +73,11 @@ TEST_F(DialogTest, InputPanelRaisesTypesIntoTheFocusedEditAndLowers) {
     Pump(dlg);
   }
   EXPECT_EQ(GetFocus(), edit);
+  plat::testing::RunUntilIdle();
+  const std::string shot = plat::testing::TempDir() + "/input-panel.png";
+  ASSERT_TRUE(plat::testing::SavePng(shot));
+  std::printf("screenshot: %s\n", shot.c_str());
+  EXPECT_EQ(plat::testing::Pixel(2, si.rcSipRect.top + 2), RGB(255, 255, 255));  // a key cap
   WCHAR buf[16];
   GetWindowTextW(edit, buf, 16);
   EXPECT_EQ(std::u16string(buf), u"tee");
