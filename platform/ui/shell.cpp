@@ -280,6 +280,8 @@ void EnsureTaskBar() {
   if (s.taskBar && IsWindow(s.taskBar)) return;
   s.taskBar = CreateWindowExW(WS_EX_NOACTIVATE, kTaskBarClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, ScreenW(),
                               kBarHeight, nullptr, nullptr, nullptr, nullptr);
+  // Behind the program's windows: a window that covers the top of the screen keeps it.
+  if (s.taskBar) SetWindowPos(s.taskBar, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void RedrawMenuBars() {

@@ -117,6 +117,7 @@ TEST_F(DialogTest, MenuBarTaskBarAndFullScreenDialogs) {
   GetWindowRect(task, &r);
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.bottom, 26);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), main_);  // behind the program's full-screen window
   EXPECT_TRUE(ShellFullScreen(main_, SHFS_HIDESIPBUTTON));
   EXPECT_FALSE(ShellFullScreen(nullptr, SHFS_HIDESIPBUTTON));
 
