@@ -2,8 +2,6 @@
 // the source line and a text.
 #pragma once
 
-#include <string>  // before the platform header, whose wide-string overloads it must not see
-
 #include "platform/base.h"
 
 // Shows "[line]:message\n" in a box (MB_ICONHAND, no owner) titled with the

@@ -2,8 +2,6 @@
 // then decode once, which closes the input. One decode at a time.
 #pragma once
 
-#include <string>  // before the platform header, whose wide-string overloads it must not see
-
 #include "platform/base.h"
 
 // Inputs: 1 when opened, 0 with "can't open file". An input opened before

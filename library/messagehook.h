@@ -3,8 +3,6 @@
 // dispatched.
 #pragma once
 
-#include <string>  // before the platform header, whose wide-string overloads it must not see
-
 #include "platform/base.h"
 
 struct MSG;

@@ -3,8 +3,6 @@
 // piece when it is closed. Named and ordered like the C stream functions.
 #pragma once
 
-#include <string>  // before the platform header, whose wide-string overloads it must not see
-
 #include "platform/base.h"
 
 #define MMF_EXTERNAL 0x01   // the buffer belongs to someone else: never grown, shrunk or freed

@@ -1,8 +1,6 @@
 // The game's registry values: plain byte blocks under an existing key.
 #pragma once
 
-#include <string>  // before the platform header, whose wide-string overloads it must not see
-
 #include "platform/base.h"
 
 // Reads root\subKey\valueName into a new buffer (delete[] by the caller), or

@@ -8,8 +8,6 @@
 
 #include <cstdarg>
 
-#include <string>  // before the platform header, whose wide-string overloads it must not see
-
 #include "platform/base.h"
 #include "renderer/math3d.h"
 
