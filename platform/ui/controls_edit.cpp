@@ -27,7 +27,7 @@ struct Edit {
   bool focused = false;
   bool tracking = false;
   WCHAR password = 0;
-  std::vector<Line> lines;
+  std::vector<Line> lines{{0, 0}};
   int lineHeight = 13;
 };
 

@@ -557,7 +557,9 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!wp) CloseDrop(h, c, false);
       InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+      // While the list is down, Enter and Escape close it instead of ending the dialog.
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->drop && (wp == VK_RETURN || wp == VK_ESCAPE) ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS:
       c->focused = true;
       InvalidateRect(h, nullptr, TRUE);

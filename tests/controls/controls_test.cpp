@@ -184,7 +184,8 @@ TEST_F(DialogTest, ComboDropsDownAndTakesTheTappedItem) {
   EXPECT_EQ(seen_.Count(40, CBN_CLOSEUP), 1);
   EXPECT_EQ(GetFocus(), combo);
 
-  // A tap outside the list closes it without a change.
+  // A tap outside the list closes it without a change; so does Escape, which
+  // then does not cancel the dialog.
   plat::testing::TapWindow(combo);
   Pump(dlg);
   plat::testing::Tap(230, 300);
@@ -192,6 +193,17 @@ TEST_F(DialogTest, ComboDropsDownAndTakesTheTappedItem) {
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3);
   EXPECT_EQ(seen_.Count(40, CBN_SELCHANGE), 1);
+  plat::testing::TapWindow(combo);
+  Pump(dlg);
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  plat::testing::Key(VK_ESCAPE);
+  Pump(dlg);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(seen_.Count(IDCANCEL, BN_CLICKED), 0);
+  plat::testing::Key(VK_DOWN);  // keys step through the items without the list
+  Pump(dlg);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 4);
+  EXPECT_EQ(seen_.Count(40, CBN_SELCHANGE), 2);
 }
 
 TEST_F(DialogTest, ButtonsClickCheckAndStayQuietWhenDisabled) {
