@@ -11,7 +11,7 @@
 namespace plat::ui {
 namespace {
 
-struct ItemSpec {
+struct ParsedItem {
   DLGITEMTEMPLATE head{};
   std::u16string className;
   WORD classAtom = 0;
@@ -21,13 +21,13 @@ struct ItemSpec {
   std::vector<BYTE> data;
 };
 
-struct TemplateSpec {
+struct ParsedTemplate {
   DLGTEMPLATE head{};
   std::u16string className;
   std::u16string title;
   WORD pointSize = 0;
   std::u16string face;
-  std::vector<ItemSpec> items;
+  std::vector<ParsedItem> items;
 };
 
 // Bounded reader over template memory.
@@ -75,7 +75,7 @@ class Reader {
   size_t pos_ = 0;
 };
 
-bool ParseTemplate(const void* mem, size_t size, TemplateSpec* t) {
+bool ParseTemplate(const void* mem, size_t size, ParsedTemplate* t) {
   if (!mem) return false;
   Reader r(static_cast<const BYTE*>(mem), size);
   if (!r.Bytes(&t->head, sizeof t->head)) return false;
@@ -91,7 +91,7 @@ bool ParseTemplate(const void* mem, size_t size, TemplateSpec* t) {
     if (!r.Word(&t->pointSize) || !r.String(&t->face)) return false;
   }
   for (int i = 0; i < t->head.cdit; i++) {
-    ItemSpec it;
+    ParsedItem it;
     r.AlignDword();
     if (!r.Bytes(&it.head, sizeof it.head)) return false;
     if (!r.NameOrOrdinal(&it.className, &it.classAtom, &isOrd)) return false;
@@ -219,7 +219,7 @@ bool ReturnsDirectly(UINT msg) {
          msg == 0x002E || msg == 0x002F || msg == 0x0037;  // compare, vkey/char to item, drag icon
 }
 
-HWND CreateFromSpec(HINSTANCE inst, const TemplateSpec& t, HWND parent, DLGPROC proc, LPARAM param) {
+HWND CreateFromTemplate(HINSTANCE inst, const ParsedTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
   RegisterStandardClasses();
   DialogInfo info;
   if (t.head.style & DS_SETFONT) {
@@ -277,7 +277,7 @@ HWND CreateFromSpec(HINSTANCE inst, const TemplateSpec& t, HWND parent, DLGPROC 
   SetWindowLongW(dlg, DWLP_DLGPROC, (LONG_PTR)proc);
   if (t.head.style & DS_SETFONT) SendMessageW(dlg, WM_SETFONT, (WPARAM)info.font, 0);
 
-  for (const ItemSpec& it : t.items) {
+  for (const ParsedItem& it : t.items) {
     const char16_t* icls = it.classAtom ? AtomClass(it.classAtom) : it.className.c_str();
     if (!icls) icls = WC_STATICW;
     const RECT r{px(it.head.x), py(it.head.y), px(it.head.x + it.head.cx), py(it.head.y + it.head.cy)};
@@ -322,7 +322,7 @@ LRESULT DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int DialogTemplateItems(const void* mem, size_t size) {
-  TemplateSpec t;
+  ParsedTemplate t;
   return ParseTemplate(mem, size, &t) ? (int)t.items.size() : -1;
 }
 
@@ -340,27 +340,27 @@ void RegisterDialogClass() {
 using namespace plat::ui;
 
 HWND CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND parent, DLGPROC proc, LPARAM param) {
-  TemplateSpec t;
+  ParsedTemplate t;
   if (!ParseTemplate(tmpl, kIndirectBound, &t)) return nullptr;
-  return CreateFromSpec(inst, t, parent, proc, param);
+  return CreateFromTemplate(inst, t, parent, proc, param);
 }
 
 HWND CreateDialogParamW(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
   const void* mem;
   size_t size;
-  TemplateSpec t;
+  ParsedTemplate t;
   if (!FindTemplate(inst, name, &mem, &size) || !ParseTemplate(mem, size, &t)) return nullptr;
-  return CreateFromSpec(inst, t, parent, proc, param);
+  return CreateFromTemplate(inst, t, parent, proc, param);
 }
 
 namespace {
 
-INT_PTR RunModal(HINSTANCE inst, const TemplateSpec& t, HWND parent, DLGPROC proc, LPARAM param) {
+INT_PTR RunModal(HINSTANCE inst, const ParsedTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
   HWND owner = parent;
   while (owner && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
   const bool disable = owner && IsWindowEnabled(owner);
   if (disable) EnableWindow(owner, FALSE);
-  HWND dlg = CreateFromSpec(inst, t, parent, proc, param);
+  HWND dlg = CreateFromTemplate(inst, t, parent, proc, param);
   if (!dlg) {
     if (disable) EnableWindow(owner, TRUE);
     return -1;
@@ -394,7 +394,7 @@ INT_PTR RunModal(HINSTANCE inst, const TemplateSpec& t, HWND parent, DLGPROC pro
 }  // namespace
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND parent, DLGPROC proc, LPARAM param) {
-  TemplateSpec t;
+  ParsedTemplate t;
   if (!ParseTemplate(tmpl, kIndirectBound, &t)) return -1;
   return RunModal(inst, t, parent, proc, param);
 }
@@ -402,7 +402,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND paren
 INT_PTR DialogBoxParamW(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
   const void* mem;
   size_t size;
-  TemplateSpec t;
+  ParsedTemplate t;
   if (!FindTemplate(inst, name, &mem, &size) || !ParseTemplate(mem, size, &t)) return -1;
   return RunModal(inst, t, parent, proc, param);
 }
