@@ -296,6 +296,7 @@ void SetIdleHook(IdleHook hook);
 // restarts every timer from the present time (a test begins).
 void ResetQueue();
 bool IsInputThread();
+void ClaimInputThread();  // the calling thread takes the host's input unless one has
 // Takes, translates and dispatches one message of the calling thread's queue:
 // 0 when there was none, 1 when one was dispatched, 2 for WM_QUIT (its code in *quitCode).
 int PumpOne(int* quitCode);

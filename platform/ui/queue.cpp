@@ -1,6 +1,8 @@
 // Message queues (one per thread), posting and sending, the retrieval order
 // (sent, posted, input, quit, paint, timer), timers on the tick clock, input
 // routing from the screen, key translation and the idle wait.
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -454,7 +456,12 @@ void ResetQueue() {
   for (Timer& t : Timers()) t.due = Now() + t.elapse;
 }
 
+// Host input goes to the program's main thread, or to the thread that opened the screen.
 void NoteInputThread() {
+  if (!g_inputThread && gettid() == getpid()) g_inputThread = GetCurrentThreadId();
+}
+
+void ClaimInputThread() {
   if (!g_inputThread) g_inputThread = GetCurrentThreadId();
 }
 

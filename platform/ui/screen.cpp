@@ -60,6 +60,7 @@ void EnsureScreen() {
   });
   if (!s.backendTried) {
     s.backendTried = true;
+    ClaimInputThread();
     s.backend = OpenBackend();
   }
 }

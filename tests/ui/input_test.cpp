@@ -162,6 +162,7 @@ TEST_F(Input, InteractiveMessageBoxRunsItsOwnLoopUntilAButtonIsTapped) {
     ownerDisabled = !IsWindowEnabled(main);
     HWND no = plat::testing::FindByText(u"No", box);
     ASSERT_TRUE(no);
+    plat::testing::SavePng(plat::testing::TempDir() + "/messagebox.png");
     // A tap on the disabled owner does nothing; the tap on "No" answers.
     plat::testing::Tap(5, 5);
     plat::testing::TapWindow(no);

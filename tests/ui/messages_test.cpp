@@ -353,3 +353,41 @@ TEST(MessagesBusyLoop, ScriptedTapsReachALoopThatPollsTheQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND g_sendTarget;
+LRESULT g_sendResult;
+DWORD Sender(LPVOID) {
+  // Runs on the window's thread while this one waits for the answer.
+  g_sendResult = SendMessageW(g_sendTarget, WM_USER + 20, 5, 0);
+  PostMessageW(g_sendTarget, WM_USER + 21, 0, 0);
+  return 0;
+}
+
+TEST(MessagesThreads, SendMessageFromAWorkerRunsOnTheWindowsThread) {
+  plat::testing::Begin();
+  static DWORD handlerThread;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (msg == WM_USER + 20) {
+      handlerThread = GetCurrentThreadId();
+      return (LRESULT)wp * 7;
+    }
+    if (msg == WM_USER + 21) PostQuitMessage(0);
+    return DefWindowProcW(h, msg, wp, lp);
+  };
+  wc.lpszClassName = u"SendWnd";
+  RegisterClassW(&wc);
+  g_sendTarget = CreateWindowExW(0, u"SendWnd", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HANDLE t = CreateThread(nullptr, 0, Sender, nullptr, 0, nullptr);
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+  WaitForSingleObject(t, INFINITE);
+  CloseHandle(t);
+  EXPECT_EQ(g_sendResult, 35);
+  EXPECT_EQ(handlerThread, GetCurrentThreadId());
+  DestroyWindow(g_sendTarget);
+}
+
+}  // namespace

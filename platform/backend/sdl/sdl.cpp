@@ -59,6 +59,8 @@ class SdlBackend : public Backend {
  public:
   bool Open(int scale) {
     scale_ = scale;
+    // Closing the window is WM_CLOSE; SDL_QUIT then comes only from a signal.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     wakeEvent_ = SDL_RegisterEvents(1);
     int w = plat::screen::Width(), h = plat::screen::Height();
@@ -148,6 +150,18 @@ class SdlBackend : public Backend {
         in.kind = ev.type == SDL_KEYDOWN ? RawInput::KeyDown : RawInput::KeyUp;
         in.vk = vk;
         QueueInput(in);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        // Keys give the plain characters (TranslateMessage); other text comes whole.
+        std::u16string t = plat::Utf8ToUtf16(ev.text.text);
+        for (char16_t c : t) {
+          if (c >= 0x20 && c < 0x7F) continue;
+          RawInput in{};
+          in.kind = RawInput::Char;
+          in.vk = c;
+          QueueInput(in);
+        }
         break;
       }
       case SDL_QUIT: {
