@@ -36,6 +36,7 @@ long wcstol(const WCHAR* s, WCHAR** end, int base);
 unsigned long wcstoul(const WCHAR* s, WCHAR** end, int base);
 double wcstod(const WCHAR* s, WCHAR** end);
 int _wtoi(const WCHAR* s);
+long _wtol(const WCHAR* s);
 WCHAR* _itow(int value, WCHAR* buf, int radix);
 WCHAR towlower(WCHAR c);
 WCHAR towupper(WCHAR c);

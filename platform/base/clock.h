@@ -12,8 +12,8 @@
 //    WAIT_TIMEOUT. A wait with INFINITE never moves the clock.
 //  - A signalled object ends a wait at once, on either clock.
 //  - A counted thread blocked outside the platform (a socket, a pipe) counts as
-//    running, so time does not jump meanwhile; threads not made by
-//    CreateThread are not counted.
+//    running, so time does not jump meanwhile; other threads are not
+//    counted unless they call AttachThread.
 //  Now() reads the clock without the poll step.
 #pragma once
 
@@ -27,4 +27,9 @@ void Advance(DWORD ms);       // driven mode only; no effect on the real clock
 // The calendar date that GetSystemTime/GetLocalTime report at driven time 0
 // (default 2003-01-01 00:00:00); both report it plus the driven clock.
 void SetDrivenDate(const SYSTEMTIME& st);
+// Counts the calling thread (one not made by CreateThread, e.g. a std::thread of
+// a platform service) from now on, so that time does not jump while it runs;
+// DetachThread ends that before the thread ends.
+void AttachThread();
+void DetachThread();
 }  // namespace plat::clock

@@ -639,7 +639,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  if (last.empty()) {
+  size_t plen = wcslen(pattern);
+  if (last.empty() || (plen && (pattern[plen - 1] == '\\' || pattern[plen - 1] == '/'))) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }

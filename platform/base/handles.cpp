@@ -27,7 +27,7 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> obj) {
   do {
     v = t.next;
     t.next += 4;
-    if (t.next >= 0x7ffffff0u) t.next = 0x1000;
+    if (t.next >= 0x3ffffff0u) t.next = 0x1000;  // registry keys use the range above
   } while (t.objects.count(v));
   t.objects.emplace(v, std::move(obj));
   return reinterpret_cast<HANDLE>(v);

@@ -223,7 +223,7 @@ struct KeyHandle {
 struct HandleTable {
   std::mutex mu;
   std::map<uintptr_t, KeyHandle> keys;
-  uintptr_t next = 0x2000;
+  uintptr_t next = 0x40000000;  // apart from kernel-object handles
   RegistryStore* local = nullptr;
 };
 

@@ -174,6 +174,7 @@ double wcstod(const WCHAR* s, WCHAR** end) {
   return ParseNarrow(s, end, [](const char* b, char** e) { return std::strtod(b, e); });
 }
 int _wtoi(const WCHAR* s) { return int(wcstol(s, nullptr, 10)); }
+long _wtol(const WCHAR* s) { return wcstol(s, nullptr, 10); }
 
 WCHAR* _itow(int value, WCHAR* buf, int radix) {
   if (radix < 2 || radix > 36) radix = 10;

@@ -227,6 +227,21 @@ DWORD Now() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return DWORD(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
+void AttachThread() {
+  if (IsCounted()) return;
+  Sched& s = S();
+  std::lock_guard lock(s.mu);
+  t_counted = true;
+  ++s.active;
+}
+void DetachThread() {
+  if (!t_counted || gettid() == getpid()) return;
+  Sched& s = S();
+  std::lock_guard lock(s.mu);
+  t_counted = false;
+  --s.active;
+  JumpIfIdle(s);
+}
 void Advance(DWORD ms) {
   Sched& s = S();
   std::lock_guard lock(s.mu);

@@ -153,6 +153,8 @@ TEST_F(Files, FindPatterns) {
   EXPECT_EQ(find(u"\\Darudir\\*a*"), (V{"1.gam", "Alpha.crs", "beta.CRS"}));
   EXPECT_EQ(find(u"\\Darudir\\*.sco"), V{});
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(find(u"\\Darudir\\"), V{});
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(find(u"\\Missing\\*.*"), V{});
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
 

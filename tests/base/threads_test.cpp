@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/base.h"
 #include "platform/base/clock.h"
@@ -91,6 +93,29 @@ TEST_F(DrivenClock, WaitForMultipleAndSuspendedThread) {
   EXPECT_EQ(plat::clock::Now(), 400u);
   CloseHandle(ta);
   CloseHandle(tb);
+}
+
+TEST_F(DrivenClock, AttachedThreadHoldsTimeWhileItRuns) {
+  for (bool attach : {true, false}) {
+    SCOPED_TRACE(attach);
+    plat::clock::SetDriven(true);
+    HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::thread t([&] {
+      if (attach) plat::clock::AttachThread();
+      SetEvent(ready);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // busy outside the platform
+      SetEvent(done);
+      if (attach) plat::clock::DetachThread();
+    });
+    ASSERT_EQ(WaitForSingleObject(ready, INFINITE), WAIT_OBJECT_0);
+    // Attached: the time-out cannot pass while the thread runs. Not attached: it passes at once.
+    EXPECT_EQ(WaitForSingleObject(done, 1000), attach ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+    EXPECT_EQ(plat::clock::Now(), attach ? 0u : 1000u);
+    t.join();
+    CloseHandle(ready);
+    CloseHandle(done);
+  }
 }
 
 TEST(Events, ResetModesAndNames) {
