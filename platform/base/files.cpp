@@ -57,12 +57,6 @@ std::string DefaultRoot() {
   return base + "/ostrilan2/device";
 }
 
-void MakeDirs(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0777);
-  }
-}
-
 DWORD ErrnoToError(int e, bool missingDir = false) {
   switch (e) {
     case ENOENT: return missingDir ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
@@ -159,7 +153,11 @@ Resolved Resolve(const WCHAR* path, std::string* host, bool wildLast = false, st
   std::vector<std::u16string> elems;
   if (!SplitDevicePath(path, wildLast, &elems)) return Resolved::Refused;
   std::string cur = plat::DeviceRoot();
-  MakeDirs(cur);
+  thread_local std::string made;  // the root this thread last made sure of
+  if (made != cur) {
+    plat::detail::MakeDirs(cur);
+    made = cur;
+  }
   Resolved result = Resolved::Ok;
   for (size_t i = 0; i < elems.size(); ++i) {
     bool isLast = i + 1 == elems.size();
@@ -241,6 +239,12 @@ bool WildMatch(const char16_t* p, const char16_t* s) {
 }  // namespace
 
 namespace plat {
+
+void detail::MakeDirs(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0777);
+  }
+}
 
 std::string DeviceRoot() {
   RootState& s = R();

@@ -32,6 +32,9 @@ bool RemoveHandle(HANDLE h);
 char16_t AnsiCharToUnicode(unsigned char b);
 char UnicodeToAnsiChar(char16_t c);
 
+// Makes a host folder and its missing parents.
+void MakeDirs(const std::string& path);
+
 // Lower-case folding used for case-insensitive names.
 std::u16string Fold(std::u16string_view s);
 

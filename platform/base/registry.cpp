@@ -641,7 +641,7 @@ RegistryStore& DeviceRegistry() {
   std::lock_guard lock(mu);
   auto& s = (*stores)[file];
   if (!s) {
-    ::mkdir(DeviceRoot().c_str(), 0777);
+    detail::MakeDirs(DeviceRoot());
     s = std::make_unique<RegistryStore>(file);
   }
   return *s;
