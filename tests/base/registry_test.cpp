@@ -121,17 +121,24 @@ TEST_F(Registry, QuerySizeProbeAndShortBuffer) {
   RegCloseKey(k);
 }
 
-// The second process: runs only when started by SecondProcessSeesChanges.
-TEST(RegistryChild, ReadsAndWrites) {
-  const char* root = std::getenv("OX_REGISTRY_CHILD_ROOT");
-  if (!root) GTEST_SKIP() << "started by Registry.SecondProcessSeesChanges";
+// The second process: the test binary started again with OX_REGISTRY_CHILD_ROOT
+// reads the parent's value, writes its own and exits before any test runs.
+int RunChild(const char* root) {
   plat::SetDeviceRoot(root);
   HKEY k = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
-  ASSERT_EQ(QueryString(k, u"FromParent"), u"hello");
-  SetString(k, u"FromChild", u"w\u00F6rld");
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return 2;
+  if (QueryString(k, u"FromParent") != u"hello") return 3;
+  const WCHAR* text = u"w\u00F6rld";
+  if (RegSetValueExW(k, u"FromChild", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 12) != ERROR_SUCCESS) return 4;
   RegCloseKey(k);
+  return 0;
 }
+
+[[maybe_unused]] const bool kChildDone = [] {
+  const char* root = std::getenv("OX_REGISTRY_CHILD_ROOT");
+  if (root) ::_exit(RunChild(root));
+  return false;
+}();
 
 TEST_F(Registry, SecondProcessSeesChanges) {
   HKEY k = Create(kGameKey);
@@ -141,7 +148,7 @@ TEST_F(Registry, SecondProcessSeesChanges) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setenv("OX_REGISTRY_CHILD_ROOT", root_.c_str(), 1);
-    const char* argv[] = {"test_base", "--gtest_filter=RegistryChild.ReadsAndWrites", "--gtest_brief=1", nullptr};
+    const char* argv[] = {"test_base", nullptr};
     ::execv("/proc/self/exe", const_cast<char**>(argv));
     ::_exit(127);
   }
