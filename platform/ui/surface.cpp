@@ -37,6 +37,8 @@ DWORD Pack8(DWORD c8, DWORD mask) {
 bool InitSurface(Surface* s, int width, int height, int bpp, bool topDown) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  // No bitmap of the handheld or the desktop comes near 64 MB.
+  if ((size_t)(((width * bpp + 31) / 32) * 4) * (size_t)height > (size_t(64) << 20)) return false;
   s->width = width;
   s->height = height;
   s->bpp = bpp;

@@ -329,3 +329,68 @@ TEST_F(Gdi, ShapesUseThePenForTheOutlineAndTheBrushInside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gdi, OtherDepthsKeepThePlatformsPixelLayout) {
+  // 16 bits with bit-field masks (red in the low bits).
+  std::vector<BYTE> buf(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD));
+  auto* bmi = reinterpret_cast<BITMAPINFO*>(buf.data());
+  bmi->bmiHeader = {sizeof(BITMAPINFOHEADER), 2, -1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0};
+  DWORD masks[3] = {0x1F, 0x3E0, 0x7C00};
+  std::memcpy(buf.data() + sizeof(BITMAPINFOHEADER), masks, sizeof masks);
+  void* bits;
+  HBITMAP b16 = CreateDIBSection(nullptr, bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_TRUE(b16);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b16);
+  SetPixel(dc, 0, 0, RGB(255, 0, 0));
+  SetPixel(dc, 1, 0, RGB(0, 0, 255));
+  auto* p16 = static_cast<uint16_t*>(bits);
+  EXPECT_EQ(p16[0], 0x001F);
+  EXPECT_EQ(p16[1], 0x7C00);
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 255));
+  SelectObject(dc, old);
+  DeleteObject(b16);
+
+  // 4 bits: the high nibble is the left pixel; 1 bit: the high bit is.
+  Dib d4, d1;
+  MakeDib(&d4, 3, 1, 4, {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}});
+  MakeDib(&d1, 9, 1, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}});
+  d4.bits[0] = 0x21;
+  EXPECT_EQ(GetPixel(d4.dc, 0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(d4.dc, 1, 0), RGB(255, 0, 0));
+  SetPixel(d4.dc, 2, 0, RGB(250, 10, 0));
+  EXPECT_EQ(d4.bits[1], 0x10);
+  SetPixel(d1.dc, 0, 0, RGB(255, 255, 255));
+  SetPixel(d1.dc, 8, 0, RGB(240, 240, 240));
+  EXPECT_EQ(d1.bits[0], 0x80);
+  EXPECT_EQ(d1.bits[1], 0x80);
+
+  // Monochrome device bitmaps: colour to mono by the source's background
+  // colour, mono to colour by the target's text and background colours.
+  HBITMAP mono = CreateBitmap(2, 1, 1, 1, nullptr);
+  HDC mdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ mold = SelectObject(mdc, mono);
+  Dib colour;
+  MakeDib(&colour, 2, 1, 24, {});
+  SetPixel(colour.dc, 0, 0, RGB(255, 0, 255));
+  SetPixel(colour.dc, 1, 0, RGB(10, 20, 30));
+  SetBkColor(colour.dc, RGB(255, 0, 255));
+  BitBlt(mdc, 0, 0, 2, 1, colour.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(mdc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mdc, 1, 0), RGB(0, 0, 0));
+  Dib back;
+  MakeDib(&back, 2, 1, 24, {});
+  SetTextColor(back.dc, RGB(1, 2, 3));
+  SetBkColor(back.dc, RGB(200, 100, 50));
+  BitBlt(back.dc, 0, 0, 2, 1, mdc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(back.dc, 0, 0), RGB(200, 100, 50));
+  EXPECT_EQ(GetPixel(back.dc, 1, 0), RGB(1, 2, 3));
+  SelectObject(mdc, mold);
+  DeleteDC(mdc);
+  DeleteObject(mono);
+  DeleteDC(dc);
+}
+
+}  // namespace
