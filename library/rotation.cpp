@@ -1,6 +1,11 @@
 // Screen rotation: point, rectangle and size transforms.
 #include "library/rotation.h"
 
+#include <cstring>
+
+#include "platform/ui.h"
+#include "platform/base.h"
+
 int g_screenOrientation = ORIENT_NORMAL;
 
 void RotPoint(int x, int y, int* outX, int* outY, const SIZE* area) {
@@ -163,4 +168,104 @@ int RotFontEscapement(int orientation) {
   for (int i = 0; i < 4; ++i)
     if (kFontTable[i] == orientation) return kFontTable[4 + i];
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Turned drawing.
+
+static POINT g_rotPoints[ROT_MAX_POINTS];
+
+// Turns the points into the scratch; NULL when there are too many.
+static const POINT* TurnPoints(const POINT* points, int count, const SIZE* area) {
+  if (g_screenOrientation == ORIENT_NORMAL) return points;
+  if (count < 0 || count > ROT_MAX_POINTS) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    int x, y;
+    RotPoint(points[i].x, points[i].y, &x, &y, area);
+    g_rotPoints[i].x = x;
+    g_rotPoints[i].y = y;
+  }
+  return g_rotPoints;
+}
+
+BOOL RotPolyline(HDC hdc, const POINT* points, int count, const SIZE* area) {
+  if (count > ROT_MAX_POINTS) return FALSE;
+  const POINT* p = TurnPoints(points, count, area);
+  return p ? Polyline(hdc, p, count) : FALSE;
+}
+
+BOOL RotPolygon(HDC hdc, const POINT* points, int count, const SIZE* area) {
+  if (count > ROT_MAX_POINTS) return FALSE;
+  const POINT* p = TurnPoints(points, count, area);
+  return p ? Polygon(hdc, p, count) : FALSE;
+}
+
+HFONT RotCreateFont(LPCWSTR face, int height, int weight, BOOL italic, int orientation) {
+  LOGFONTW lf;
+  std::memset(&lf, 0, sizeof lf);
+  lf.lfHeight = height;
+  lf.lfWidth = 0;
+  lf.lfEscapement = RotFontEscapement(orientation);
+  lf.lfOrientation = lf.lfEscapement;
+  lf.lfWeight = weight;
+  lf.lfItalic = BYTE(italic ? 1 : 0);
+  if (face) lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
+}
+
+int RotDrawText(HDC hdc, LPCWSTR text, const RECT* rect, UINT align, const SIZE* area) {
+  RECT measure{0, 0, 0, 0};
+  DrawTextW(hdc, text, -1, &measure, DT_CALCRECT);
+  const int tw = measure.right - measure.left, th = measure.bottom - measure.top;
+  RECT r = *rect;
+  if (align & RDT_HCENTER) {
+    r.left = (r.left + r.right - tw) >> 1;
+    r.right = r.left + tw;
+  }
+  if (align & RDT_VCENTER) {
+    r.top = (r.top + r.bottom - th) >> 1;
+    r.bottom = r.top + th;
+  }
+  if (align & RDT_RIGHT) r.left = rect->right - tw;
+  if (align & RDT_BOTTOM) r.top = rect->bottom - th;
+  RECT s;
+  RotRect(&r, &s, area);
+  int x, y;
+  switch (g_screenOrientation) {
+    case ORIENT_ROT180:
+      x = s.right - 1;
+      y = s.bottom - 1;
+      break;
+    case ORIENT_ROT270:
+      x = s.right - 1;
+      y = s.top;
+      break;
+    case ORIENT_ROT90:
+      x = s.left;
+      y = s.bottom - 1;
+      break;
+    default:
+      x = s.left;
+      y = s.top;
+      break;
+  }
+  ExtTextOutW(hdc, x, y, ETO_CLIPPED, &s, text, UINT(lstrlenW(text)), NULL);
+  return th;
+}
+
+void FitRectToWorkArea(const RECT* in, RECT* out) {
+  *out = *in;
+  RECT work;
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
+  int lo, hi;
+  if (work.right - work.left > in->right - in->left) {
+    ClampSpan(in->left, in->right, work.left, work.right, &lo, &hi);
+    out->left = lo;
+    out->right = hi;
+  }
+  if (work.bottom - work.top > in->bottom - in->top) {
+    ClampSpan(in->top, in->bottom, work.top, work.bottom, &lo, &hi);
+    out->top = lo;
+    out->bottom = hi;
+  }
 }
