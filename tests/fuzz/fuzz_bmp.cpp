@@ -1,25 +1,45 @@
 // BMP parsing, palettes and DIB sections, upright and turned, over any bytes.
+// Inputs starting with an odd byte are edits of valid images (offset, value
+// pairs), so that short runs reach past the headers.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "library/bmprasterizer.h"
+#include "library/criticalerror.h"
 #include "library/rotation.h"
+#include "tools/gfxlib/bmpwrite.h"
+
+namespace {
+std::vector<gfxlib::Bytes> Templates() {
+  using namespace gfxlib;
+  Image a = MakeImage(5, 3, 8, 1);
+  a.palette = {0, 0xFF0000};
+  Image c = MakeImage(3, 2, 4, 2);
+  c.palette = {0, 1, 2};
+  return {WriteBmp(a), WriteBmp(MakeImage(4, 4, 24, 0x123456), {.fileHeader = false}), WriteBmp(c)};
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
+  static const std::vector<gfxlib::Bytes> templates = [] {
     setenv("OX_BACKEND", "headless", 0);
-    return true;
+    CriticalErrorSetSilent(TRUE);
+    return Templates();
   }();
-  (void)ready;
   if (size == 0) return 0;  // a size of 0 asks the parser to trust a bfSize
-  // An exact copy, so that reads past the end are caught.
-  std::vector<uint8_t> copy(data, data + size);
+  std::vector<uint8_t> copy;
+  if (size >= 2 && (data[0] & 1)) {
+    copy = templates[data[1] % templates.size()];
+    for (size_t i = 2; i + 1 < size; i += 2) copy[data[i] % copy.size()] = data[i + 1];
+  } else {
+    copy.assign(data, data + size);  // an exact copy, so that reads past the end are caught
+  }
   // The exact size, and the size unknown (0) within the bytes there are.
   for (int form = 0; form < 2; ++form) {
     BmpInfo info;
-    const int ok = form == 0 ? BmpParse(copy.data(), DWORD(size), &info)
-                             : BmpParseWithin(copy.data(), 0, DWORD(size), &info);
+    const int ok = form == 0 ? BmpParse(copy.data(), DWORD(copy.size()), &info)
+                             : BmpParseWithin(copy.data(), 0, DWORD(copy.size()), &info);
     if (!ok) continue;
     if (HPALETTE pal = BmpCreatePalette(&info)) DeleteObject(pal);
     // Keep the pixel work of one run small.
