@@ -183,7 +183,16 @@ std::vector<WindowInfo> WindowTree() {
     i.depth = depth;
     i.cls = w->cls ? w->cls->name : std::u16string();
     i.id = (int)w->ctrlId;
-    i.text = w->text;
+    // Controls may keep their text themselves: ask the window on its own thread.
+    if (w->threadId == GetCurrentThreadId()) {
+      int n = GetWindowTextLengthW(w->Handle());
+      std::u16string t(size_t(n > 0 ? n : 0) + 1, u'\0');
+      int got = n > 0 ? GetWindowTextW(w->Handle(), t.data(), n + 1) : 0;
+      t.resize(size_t(got > 0 ? got : 0));
+      i.text = t;
+    } else {
+      i.text = w->text;
+    }
     i.rect = plat::ui::ScreenWindowRect(w);
     i.visible = plat::ui::VisibleChain(w);
     i.enabled = plat::ui::EnabledChain(w);

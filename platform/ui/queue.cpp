@@ -173,6 +173,11 @@ bool RouteInput(const RawInput& in, MSG* out) {
           return false;
         }
       }
+      if (!cap) {
+        // Outside the client area (frame, caption) the stylus reaches no window procedure.
+        RECT cr = ScreenClientRect(w);
+        if (!PtInRect(&cr, POINT{in.x, in.y})) return false;
+      }
       out->hwnd = w->Handle();
       out->lParam = ClientPoint(w, in.x, in.y);
       if (in.kind == RawInput::MouseDown) {

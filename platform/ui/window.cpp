@@ -144,8 +144,13 @@ void ActivateOther(Window* w) {
         next = s;
         break;
       }
-  CallProc(w, WM_ACTIVATE, WA_INACTIVE, next ? (LPARAM)next->id : 0);
-  if (next) SetActive(next, false);
+  if (next) {
+    // The next window's WM_ACTIVATE names the one that goes.
+    g_active = w->id;
+    SetActive(next, false);
+  } else {
+    CallProc(w, WM_ACTIVATE, WA_INACTIVE, 0);
+  }
   if (g_focus && (g_focus == w->id || IsChild(w->Handle(), (HWND)g_focus))) g_focus = 0;
 }
 

@@ -199,3 +199,65 @@ TEST_F(Input, WindowTreeShowsClassIdTextRectAndVisibility) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>> g_activations;
+LRESULT ActProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ACTIVATE) g_activations.push_back({wp, lp});
+  if (msg == WM_CLOSE) {
+    PostQuitMessage(5);
+    return 0;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+TEST(Activation, FirstActivationComesFromNoWindowAndPopupsPassItOn) {
+  plat::testing::Begin();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ActProc;
+  wc.lpszClassName = u"ActWnd";
+  RegisterClassW(&wc);
+  g_activations.clear();
+  HWND main = CreateWindowExW(0, u"ActWnd", u"Ulmex", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                              nullptr, nullptr, nullptr);
+  RECT r;
+  GetWindowRect(main, &r);
+  EXPECT_EQ(r.right - r.left, 240);
+  EXPECT_EQ(r.bottom - r.top, 320);
+  ASSERT_EQ(g_activations.size(), 1u);
+  EXPECT_EQ(g_activations[0], (std::pair<WPARAM, LPARAM>{WA_ACTIVE, 0}));
+  HWND pop = CreateWindowExW(0, u"ActWnd", u"pop", WS_POPUP | WS_VISIBLE, 20, 20, 100, 100, main, nullptr,
+                             nullptr, nullptr);
+  DestroyWindow(pop);
+  // main off, the popup on; the popup off, main on again: each names the other.
+  ASSERT_EQ(g_activations.size(), 5u);
+  EXPECT_EQ(g_activations[1], (std::pair<WPARAM, LPARAM>{WA_INACTIVE, (LPARAM)pop}));
+  EXPECT_EQ(g_activations[2], (std::pair<WPARAM, LPARAM>{WA_ACTIVE, (LPARAM)main}));
+  EXPECT_EQ(g_activations[3], (std::pair<WPARAM, LPARAM>{WA_INACTIVE, (LPARAM)main}));
+  EXPECT_EQ(g_activations[4], (std::pair<WPARAM, LPARAM>{WA_ACTIVE, (LPARAM)pop}));
+  // The host window losing and gaining focus arrives with no other window.
+  plat::testing::HostActivate(false);
+  plat::testing::HostActivate(true);
+  plat::testing::RunUntilIdle();
+  ASSERT_EQ(g_activations.size(), 7u);
+  EXPECT_EQ(g_activations[5], (std::pair<WPARAM, LPARAM>{WA_INACTIVE, 0}));
+  EXPECT_EQ(g_activations[6], (std::pair<WPARAM, LPARAM>{WA_ACTIVE, 0}));
+  // A captioned window's close box asks it to close.
+  HWND framed = CreateWindowExW(0, u"ActWnd", u"Course Manager", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
+                                150, nullptr, nullptr, nullptr, nullptr);
+  plat::testing::RunUntilIdle();
+  EXPECT_TRUE(plat::testing::SavePng(plat::testing::TempDir() + "/framed.png"));
+  EXPECT_EQ(plat::testing::Pixel(12, 14), GetSysColor(COLOR_ACTIVECAPTION));
+  GetWindowRect(framed, &r);
+  plat::testing::Tap(r.right - 8, r.top + 8);
+  plat::testing::RunFor(10);
+  int code = 0;
+  EXPECT_TRUE(plat::testing::QuitSeen(&code));
+  EXPECT_EQ(code, 5);
+  DestroyWindow(framed);
+  DestroyWindow(main);
+  plat::testing::RunUntilIdle();
+}
+
+}  // namespace
