@@ -553,6 +553,16 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
       if (!cur.empty() || !any) push(cur);
     }
   }
+  if ((format & DT_END_ELLIPSIS) && !(format & DT_CALCRECT)) {
+    // Lines wider than the rectangle end in "..." at the last character that fits.
+    for (Line& l : lines) {
+      if (l.width <= boxW) continue;
+      std::u16string t = l.text;
+      while (!t.empty() && RunWidth(f, t + u"...") > boxW) t.pop_back();
+      l.text = t + u"...";
+      l.width = RunWidth(f, l.text);
+    }
+  }
   int totalH = lineH * (int)lines.size();
   int maxW = 0;
   for (const Line& l : lines) maxW = std::max(maxW, l.width);

@@ -394,3 +394,28 @@ TEST_F(Gdi, OtherDepthsKeepThePlatformsPixelLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gdi, GetDIBitsAndSetDIBitsRoundTripThroughAnotherDepth) {
+  Dib src;
+  MakeDib(&src, 3, 2, 24, {});
+  const COLORREF c[6] = {RGB(1, 2, 3), RGB(40, 50, 60), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(9, 9, 9)};
+  for (int i = 0; i < 6; ++i) SetPixel(src.dc, i % 3, i / 3, c[i]);
+  // Read out as a bottom-up 32-bit image, write into a fresh top-down 24-bit one.
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 3, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<DWORD> px(6);
+  HDC screen = GetDC(nullptr);
+  ASSERT_EQ(GetDIBits(screen, src.bmp, 0, 2, px.data(), &bi, DIB_RGB_COLORS), 2);
+  // Scan line 0 of a bottom-up image is the bottom row; pixels are blue, green, red, unused.
+  EXPECT_EQ(px[0], 0x0000FF00u);  // RGB(0, 255, 0)
+  EXPECT_EQ(px[3], 0x00010203u);  // RGB(1, 2, 3), top left
+  Dib dst;
+  MakeDib(&dst, 3, 2, 24, {});
+  ASSERT_EQ(SetDIBits(screen, dst.bmp, 0, 2, px.data(), &bi, DIB_RGB_COLORS), 2);
+  ReleaseDC(nullptr, screen);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(GetPixel(dst.dc, i % 3, i / 3), c[i]) << i;
+}
+
+}  // namespace

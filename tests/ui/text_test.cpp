@@ -152,6 +152,18 @@ TEST_F(Text, ExtentsAndDrawTextLayout) {
   DrawTextW(c.dc, u"A&B", -1, &b, DT_CALCRECT | DT_SINGLELINE);
   EXPECT_GT(a.right, b.right);
 
+  // A line too long for its rectangle ends in an ellipsis inside it.
+  RECT el{0, 60, 50, 80};
+  DrawTextW(c.dc, u"Changing swingbar speed", -1, &el, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+  int right = -1;
+  for (int y = 60; y < 80; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (c.Ink(x, y)) right = std::max(right, x);
+  EXPECT_GT(right, 30);
+  EXPECT_LT(right, 50);
+  RECT wipe{0, 0, 200, 100};
+  FillRect(c.dc, &wipe, (HBRUSH)GetStockObject(WHITE_BRUSH));
+
   // Centred text: the ink sits in the middle of the rectangle.
   RECT box{0, 0, 200, 100};
   DrawTextW(c.dc, u"MENU", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
