@@ -2,6 +2,15 @@
 // screen points, a message loop that runs until a condition or a time, scripted
 // answers to message boxes, and reads of the window tree and the screen.
 // Host-side only; programs never include it.
+//
+//   plat::testing::Begin();                        // driven clock at 0, fresh script
+//   HWND w = CreateWindowExW(...);                 // the program under test
+//   plat::testing::Tap(120, 300);                  // queued like a real tap
+//   plat::testing::AnswerMessageBoxes({IDYES});    // the next box says Yes
+//   plat::testing::After(500, [] { plat::testing::Key(VK_UP); });  // inside modal loops too
+//   plat::testing::RunUntil([&] { return done; }, 5000);
+//   EXPECT_EQ(plat::testing::Pixel(10, 10), RGB(0, 0, 0));
+//   plat::testing::SavePng(plat::testing::TempDir() + "/screen.png");
 #pragma once
 
 #include <functional>
