@@ -63,6 +63,53 @@ TEST(PlainBitmap, FromBmpDrawsItsPixels) {
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
+TEST(PlainBitmap, TextAndBlankBitmaps) {
+  HDC screen = GetDC(NULL);
+  HFONT font = RotCreateFont(u"DejaVu Sans", 16, FW_NORMAL, FALSE, ORIENT_NORMAL);
+  CPlainBitmap text;
+  ASSERT_EQ(text.CreateText(u"Hole 7", screen, font, RGB(255, 255, 255), RGB(0, 0, 255)), 1);
+  HDC probe = CreateCompatibleDC(screen);
+  HGDIOBJ oldFont = SelectObject(probe, font);
+  SIZE extent;
+  GetTextExtentPoint32W(probe, u"Hole 7", 6, &extent);
+  SelectObject(probe, oldFont);
+  DeleteDC(probe);
+  EXPECT_EQ(text.width, extent.cx);
+  EXPECT_EQ(text.height, extent.cy);
+  DibCanvas canvas(100, 40, RGB(0, 0, 0));
+  ASSERT_NE(text.Draw(canvas.dc, 0, 0), 0);
+  int white = 0, blue = 0;
+  for (int y = 0; y < extent.cy; ++y)
+    for (int x = 0; x < extent.cx; ++x) {
+      white += canvas.At(x, y) == RGB(255, 255, 255);
+      blue += canvas.At(x, y) == RGB(0, 0, 255);
+    }
+  EXPECT_GT(white, 10);
+  EXPECT_GT(blue, white);
+  EXPECT_EQ(canvas.At(extent.cx, 0), RGB(0, 0, 0));
+  text.Free();
+
+  CPlainBitmap blank;
+  ASSERT_EQ(blank.CreateBlank(screen, 7, 5), 1);
+  EXPECT_EQ(blank.width, 7);
+  EXPECT_EQ(blank.height, 5);
+  EXPECT_NE(blank.dc, HDC(0));
+  CPlainBitmap into;
+  Bytes b = WriteBmp(Gradient(3, 3));
+  ASSERT_EQ(into.CreateFromBmp(b.data(), DWORD(b.size())), 1);
+  ASSERT_NE(into.DrawTo(&blank, 1, 1), 0);
+  EXPECT_EQ(GetPixel(blank.dc, 1, 1), GradientAt(0, 0));
+  CPlainBitmap unready;
+  EXPECT_EQ(into.DrawTo(&unready, 0, 0), 0);
+  auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].Says("bitmap is not ready"));
+  into.Free();
+  blank.Free();
+  DeleteObject(font);
+  ReleaseDC(NULL, screen);
+}
+
 TEST(PlainBitmap, TwentyFourBitsMakePlainButNotMasked) {
   Bytes b = WriteBmp(Gradient(3, 3));
   CPlainBitmap plain;

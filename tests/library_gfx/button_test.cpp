@@ -312,6 +312,57 @@ TEST_F(ButtonTest, PopupChoiceBecomesTheImage) {
   EXPECT_EQ(b->current, 2u);
 }
 
+TEST_F(ButtonTest, PopupShowsHighlightImages) {
+  CImageButton* b = Make(0, 3);
+  std::vector<CPlainBitmap*> lit;
+  for (uint32_t c : {0xFFFF00u, 0x00FFFFu, 0xFF00FFu}) lit.push_back(Solid(20, 10, c));
+  ASSERT_EQ(BitmapButtonSetHighlightImages(b, lit[0], lit[1], lit[2]), 1);
+  EXPECT_EQ(BitmapButtonSetHighlightImages(b, lit[0], lit[1], lit[2]), 0);  // only once
+  // With highlight images the items are not inset: item 1 is at (30, 10) on the screen.
+  static COLORREF underPointer, otherItem;
+  underPointer = otherItem = 0;
+  Press(b, 5, 5);
+  GuardPopup();
+  plat::testing::After(10, [] { plat::testing::Press(35, 15); });
+  plat::testing::After(20, [] {
+    underPointer = plat::testing::Pixel(35, 15);
+    otherItem = plat::testing::Pixel(15, 15);
+  });
+  plat::testing::After(30, [] { plat::testing::Release(35, 15); });
+  Release(b, 5, 5);
+  EXPECT_FALSE(g_popupForced);
+  EXPECT_EQ(underPointer, RGB(0, 255, 255));  // item 1's highlight image
+  EXPECT_EQ(otherItem, RGB(255, 0, 0));       // item 0's own image
+  EXPECT_EQ(b->current, 1u);
+  DestroyWindow(b->hwnd);
+  for (CPlainBitmap*& img : lit) BitmapHolderFree(&img);
+}
+
+TEST_F(ButtonTest, TurnedPopupOpensLeftOfTheButtonsRightEdge) {
+  // Under orientation 5 the 20 x 10 images stand for 10 x 20 logical ones; the
+  // 34 x 24 logical popup is 24 x 34 on the screen, its right edge on the
+  // button's (screen x 60) and its top on the button's top (10).
+  const int saved = g_screenOrientation;
+  g_screenOrientation = ORIENT_ROT270;
+  CImageButton* b = Make(0, 3);
+  static RECT popup;
+  popup = RECT{};
+  Press(b, 5, 5);
+  GuardPopup();
+  plat::testing::After(10, [] {
+    GetWindowRect(plat::testing::FindByClass(WC_DIALOG), &popup);
+    plat::testing::Tap(45, 27);  // logical item 1 lies below item 0 on the screen
+  });
+  Release(b, 5, 5);
+  g_screenOrientation = saved;
+  EXPECT_FALSE(g_popupForced);
+  EXPECT_EQ(popup.left, 36);
+  EXPECT_EQ(popup.top, 10);
+  EXPECT_EQ(popup.right, 60);
+  EXPECT_EQ(popup.bottom, 44);
+  EXPECT_EQ(b->current, 1u);
+}
+
 TEST(ButtonFrame, CornersAndOrigin) {
   RECT r{5, 6, 15, 26};
   POINT c[4];
