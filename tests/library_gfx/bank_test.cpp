@@ -299,4 +299,39 @@ TEST_F(BankRegistryTest, LoadAllOnDemandUnloadAndReload) {
   EXPECT_EQ(bankA->FindBitmap(1, nullptr), objA);
 }
 
+TEST_F(BankRegistryTest, ResourceBanksLoadAndReload) {
+  static Bytes block = WriteBank({{5, 0, Picture(12, 6)}});
+  static const plat::ResourceEntry entries[] = {
+      {nullptr, 10, nullptr, 300, block.data(), DWORD(block.size())},  // RT_RCDATA 300
+  };
+  static HMODULE module = plat::RegisterResourceModule("library_gfx_banks", entries, 1);
+  ASSERT_NE(module, nullptr);
+  CBitmapBank* bank = BankRegisterResource(300, 110);
+  ASSERT_NE(bank, nullptr);
+  ASSERT_EQ(BankLoad(module, screen, ORIENT_NORMAL, 110), 1);
+  CPlainBitmap* obj = bank->FindBitmap(5, nullptr);
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->width, 12);
+  BankReloadAll(module, screen, ORIENT_ROT90);
+  EXPECT_EQ(g_screenOrientation, ORIENT_ROT90);
+  EXPECT_EQ(bank->FindBitmap(5, nullptr), obj);
+  EXPECT_EQ(obj->width, 6);
+  EXPECT_TRUE(TakeBoxes().empty());
+
+  // A resource that is missing: the load fails, and a reload stops there with
+  // the orientation unchanged.
+  ASSERT_NE(BankRegisterResource(301, 111), nullptr);
+  EXPECT_EQ(BankLoad(module, screen, ORIENT_ROT90, 111), 0);
+  auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "BitmapManager");
+  EXPECT_TRUE(boxes[0].Says("mmopen error"));
+  BankReloadAll(module, screen, ORIENT_NORMAL);
+  EXPECT_EQ(g_screenOrientation, ORIENT_ROT90);
+  boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].Says("mmopen error"));
+  EXPECT_EQ(obj->width, 12);  // the first bank was reloaded before the stop
+}
+
 }  // namespace
