@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Angle in quarter degrees, 0..1439. Indexes the tables directly; nothing wraps it.
+// Angle in quarter degrees, 0..1439. The table readers wrap any other value into that range.
 typedef int32_t AngleIndex;
 constexpr int32_t ANGLE_STEPS = 1440;
 
@@ -37,8 +37,12 @@ struct Mat34 {
 static_assert(sizeof(Mat34) == 48);
 
 // Scalars and angles.
-inline float AngleSin(AngleIndex i) { return g_SinTable[i]; }
-inline float AngleCos(AngleIndex i) { return g_CosTable[i]; }
+inline AngleIndex AngleWrap(int32_t i) {
+  const int32_t r = i % ANGLE_STEPS;
+  return r < 0 ? r + ANGLE_STEPS : r;
+}
+inline float AngleSin(AngleIndex i) { return g_SinTable[AngleWrap(i)]; }
+inline float AngleCos(AngleIndex i) { return g_CosTable[AngleWrap(i)]; }
 AngleIndex AngleFromDegrees(float degrees);
 float MathSqrt(float v);
 float MathAtan(float v);
