@@ -127,12 +127,15 @@ void TexBlitRegion(const RasterTarget* t, const TexBlitSource* src, int32_t ua, 
   s.y0 = top;
   s.x1 = std::min<int64_t>(right, t->pitch);
   s.y1 = std::min<int64_t>(bottom, t->height);
+  // Texel indices are masked, so the start may wrap around like the 32-bit steps do.
   if (s.x0 < 0) {
-    s.u0 += -s.x0 * s.du;
+    s.u0 = static_cast<int64_t>(static_cast<uint64_t>(s.u0) +
+                                static_cast<uint64_t>(-s.x0) * static_cast<uint64_t>(s.du));
     s.x0 = 0;
   }
   if (s.y0 < 0) {
-    s.v0 += -s.y0 * s.dv;
+    s.v0 = static_cast<int64_t>(static_cast<uint64_t>(s.v0) +
+                                static_cast<uint64_t>(-s.y0) * static_cast<uint64_t>(s.dv));
     s.y0 = 0;
   }
   Rows<true>(t, &s, src, [](uint8_t* p, size_t, uint8_t texel) { *p = texel; });
