@@ -13,6 +13,9 @@ struct ScreenPolygon;
 struct AffineVertex;
 struct FaceGroup;
 struct Model;
+struct Sprite;
+struct SpriteGroup;
+struct RECT;
 
 enum RenderType : int32_t {
   RENDER_FLAT = 0,
@@ -86,6 +89,60 @@ class CRenderContext : public CRenderContextBase {
   // Screen-space shading of an area: tint table[pixel], z-tested (not written) or not.
   void ShadePolygonZ(const struct TintPolygon* poly);
   void ShadePolygon(const struct TintPolygon* poly);
+
+  // Ground sprites, billboards and texture blits of the current texture (billboard.cpp).
+  // A given rect receives the covered rectangle, {0, 0, 0, 0} when nothing was drawn. The
+  // save-under drawers copy the covered pixels row by row into save, which holds at least
+  // max width x max height bytes.
+  void DrawGroundSprite(const Sprite* sprite, RECT* rect, int32_t minWidth, int32_t minHeight,
+                        int32_t maxWidth, int32_t maxHeight);
+  void DrawGroundSpriteSaveUnder(const Sprite* sprite, RECT* rect, int32_t minWidth,
+                                 int32_t minHeight, int32_t maxWidth, int32_t maxHeight,
+                                 uint8_t* save);
+  void DrawBillboardSaveUnder(const Sprite* sprite, RECT* rect, int32_t minSize, int32_t maxSize,
+                              uint8_t* save);
+  void DrawBillboardZ(const Sprite* sprite, RECT* rect, int32_t minSize, int32_t maxSize,
+                      int32_t writeZ);
+  void DrawBillboardZTinted(const Sprite* sprite, RECT* rect, int32_t minSize, int32_t maxSize,
+                            int32_t writeZ);
+  void BlitTexture(RECT* rect);  // in landscape the rect is rewritten turned
+  void BlitTextureKeyed(const RECT* rect);
+  void BlitTextureRegion(int32_t ua, int32_t va, int32_t ub, int32_t vb, int32_t left,
+                         int32_t top, int32_t right, int32_t bottom);
+
+  // Texture selection, sprite groups, projection, lines, rectangles, markers (drawprim.cpp).
+  void SelectTexture(int32_t index);
+  int32_t SelectSpriteTexture(int32_t index);
+  void DrawSpriteGroup(const SpriteGroup* group);
+  void DrawSpriteGroupZ(const SpriteGroup* group, int32_t unused);
+  void ProjectPoint(Vec3* p, const Mat34* m);
+  void DrawLine3DOffset(const Vec3* a, const Vec3* b, int32_t dx, int32_t dy);
+  void DrawQuad3D(const Vec3 corners[4]);
+  void DrawLineClipped(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left,
+                       int32_t top, int32_t right, int32_t bottom);
+  void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void TintRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void DrawMarker(const Vec3* p, int32_t w, int32_t h, int32_t dx, int32_t dy);
+
+  // Camera binding, fitting, screen points and model drawing (camerabind.cpp).
+  void SetCameraBox(const Box3* box);
+  void LookAt(const Vec3* eye, const Vec3* upPoint, const Vec3* target);
+  void LookAtLevel(const Vec3* eye, const Vec3* target);
+  void ClampEyeToBox();
+  void PushCamera(const Camera* cam);
+  void PopCamera();
+  void FitBox(const Box3* box, float width, float height, RECT* rect);
+  void FitModel(const Model* model, float width, float height, RECT* rect);
+  int32_t FitModelHeight(const Model* model, float margin);
+  void ConvertScreenPoint(int32_t* x, int32_t* y, int32_t flag) const;
+  void RotateScreenPoint(int32_t* x, int32_t* y, int32_t flag) const;
+  void ScaleScreenPoint(int32_t* x, int32_t* y) const;
+  void BuildRectFrustum(const RECT* rect, PickRay rays[4], Plane planes[4]) const;
+  void DrawModel(const Model* model);
+  void DrawModelFromEye(const Model* model, const Vec3* eye);
+  void DrawFaceGroup(const FaceGroup* group, const Vec3* eye);
+  void DrawFaceGroupTransformed(const FaceGroup* group, const Mat34* objectToWorld);
+  void DrawFacesAs(int32_t type, int32_t first, int32_t count, const Vec3* eye);
 
   Camera camera;
   int32_t renderType = 0;
