@@ -4,6 +4,7 @@
 
 #include "tools/assetlib/objbwrite.h"
 #include "tools/assetlib/texwrite.h"
+#include "tools/viewer/demosprites.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ bool WriteDemoScene(const std::string& dir, std::string* error) {
   AddHouse(&bank, &walls, &roof, 14.0f, -30.0f, 3.0f, 4.0f);
   AddHouse(&bank, &walls, &roof, -4.0f, -44.0f, 2.5f, 3.5f);
   bank.groups = {flag, walls, roof, water, sand, grass};
+  AddDemoSprites(&bank, &image, Height);
 
   if (!assetlib::SaveObjb(bank, dir + "/demo.objb", error)) return false;
   const assetlib::Bytes pack = assetlib::WriteTexturePack(image);

@@ -10,6 +10,11 @@
 //       --turn      writes a landscape frame turned upright for viewing
 //       --eye, --target, --up   camera points (default: looking at the model's bounds)
 //       --size      view size in pixels (default 240x296)
+//       --billboard X,Y,Z,W,H,TEXTURE   an upright picture standing at the point (z-tested)
+//       --ground X,Y,Z,W,H,TEXTURE      a picture lying on the ground from the point to -z
+//       --marker X,Y,Z,W,H,COLOUR       a block of W x H pixels ending at the point
+//       --sprite-size W,H               half width and height of the model's sprites
+//                                       (default 1.5,3: the object bank stores none)
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +31,7 @@
 #include "renderer/view.h"
 #include "tools/packlib/packlib.h"
 #include "tools/viewer/demoscene.h"
+#include "tools/viewer/overlay.h"
 #include "tools/viewer/pngwrite.h"
 
 namespace {
@@ -37,6 +43,8 @@ struct Options {
   Vec3 eye{}, target{}, up{};
   int32_t width = 240, height = 296;
   int32_t clear = -1;
+  std::vector<OverlayItem> overlays;
+  float spriteHalfWidth = 1.5f, spriteHeight = 3.0f;
 };
 
 bool ParseVec(const char* s, Vec3* v) { return std::sscanf(s, "%f,%f,%f", &v->x, &v->y, &v->z) == 3; }
@@ -46,7 +54,9 @@ int Usage() {
                "usage: ox-viewer --demo DIR\n"
                "       ox-viewer MODEL.objb TEXTURES.pkb OUT.png [--type N] [--landscape] [--turn]\n"
                "                 [--eye X,Y,Z] [--target X,Y,Z] [--up X,Y,Z] [--size WxH]"
-               " [--clear INDEX]\n");
+               " [--clear INDEX]\n"
+               "                 [--billboard X,Y,Z,W,H,TEXTURE] [--ground X,Y,Z,W,H,TEXTURE]\n"
+               "                 [--marker X,Y,Z,W,H,COLOUR] [--sprite-size W,H]\n");
   return 2;
 }
 
@@ -90,32 +100,6 @@ Model* LoadModel(const std::string& path, std::string* error) {
   if (s) mmclose(s);
   if (m == nullptr) *error = path + ": not a valid object bank";
   return m;
-}
-
-// The current texture of the context, as the model drawer selects it per group.
-void UseTexture(CRenderContext* rc, int32_t index) {
-  const TextureEntry& t = g_TextureTable[index];
-  rc->currentTexture = index;
-  rc->textureLog2 = t.log2Width;
-  rc->textureSide = 1 << t.log2Width;
-  rc->textureMask = static_cast<uint32_t>(rc->textureSide * rc->textureSide - 1);
-  rc->texels = t.pixels;
-  rc->texturePalette = t.palette;
-}
-
-// Groups from the last to the first; untextured ones through the flat loop in their colour.
-void DrawGroups(CRenderContext* rc, const Model* m, const Vec3* eye) {
-  for (int32_t g = m->groupCount - 1; g >= 0; --g) {
-    const FaceGroup& fg = m->groups[g];
-    if (fg.flags & FACEGROUP_HIDDEN) continue;
-    if (fg.texture < 0 || fg.texture >= g_TextureCount || g_TextureTable[fg.texture].pixels == nullptr) {
-      rc->flatColour = static_cast<uint32_t>(fg.color);
-      FaceLoopFlat(rc, fg.firstFace, fg.faceCount, eye);
-    } else {
-      UseTexture(rc, fg.texture);
-      rc->faceLoop(rc, fg.firstFace, fg.faceCount, eye);
-    }
-  }
 }
 
 int Render(const Options& o) {
@@ -165,7 +149,13 @@ int Render(const Options& o) {
       o.clear >= 0 ? o.clear : (g_TextureCount > 0 && g_TextureTable[0].pixels ? g_TextureTable[0].pixels[0] : 0));
   std::memset(frame.data(), clear, frame.size());
   rc.ClearZBuffer();
-  DrawGroups(&rc, model, &eye);
+  SizeModelSprites(model, o.spriteHalfWidth, o.spriteHeight);
+  rc.camera = cam;
+  rc.DrawModel(model);
+  if (!DrawOverlays(&rc, o.overlays, &error)) {
+    std::fprintf(stderr, "ox-viewer: %s\n", error.c_str());
+    return 1;
+  }
 
   const bool ok = WritePalettedPng(o.out, frame.data(), o.width, o.height, o.width, g_Palette,
                                    o.landscape && o.turn, &error);
@@ -213,6 +203,15 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 8 ||
           o.height < 8 || o.width > 4096 || o.height > 4096 || o.width % 4 != 0)
         return Usage();
+    } else if ((a == "--billboard" || a == "--ground" || a == "--marker") && more) {
+      OverlayItem it;
+      const OverlayItem::Kind kind = a == "--billboard" ? OverlayItem::kBillboard
+                                     : a == "--ground"  ? OverlayItem::kGround
+                                                        : OverlayItem::kMarker;
+      if (!ParseOverlay(kind, argv[++i], &it)) return Usage();
+      o.overlays.push_back(it);
+    } else if (a == "--sprite-size" && more) {
+      if (std::sscanf(argv[++i], "%f,%f", &o.spriteHalfWidth, &o.spriteHeight) != 2) return Usage();
     } else if (a == "--clear" && more) {
       o.clear = std::atoi(argv[++i]) & 0xFF;
     } else if (!a.empty() && a[0] == '-') {
