@@ -282,3 +282,28 @@ TEST_F(ModelTest, FaceGroupsAndFacesAs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The group drawers: the installed drawer, the near drawer whatever the render type, a scale.
+TEST_F(ModelTest, SpriteGroupDrawers) {
+  g_SpritePool[0].position = {0.0f, 0.0f, -6.0f};  // 10 ahead: too near for the flat type's drawer
+  rc.DrawSpriteGroup(&sprites[0]);
+  EXPECT_EQ(Drawn(), 0);
+  rc.DrawSpriteGroupZ(&sprites[0], 0);
+  const int32_t near = Drawn();
+  EXPECT_GT(near, 0);
+  Clear();
+  rc.DrawSpriteGroupZ(&sprites[2], 0);  // no texture: nothing
+  rc.DrawSpriteGroup(nullptr);
+  EXPECT_EQ(Drawn(), 0);
+  g_SpritePool[0].position = {0.0f, 0.0f, -16.0f};
+  rc.DrawSpriteGroup(&sprites[0]);
+  const int32_t one = Drawn();
+  Clear();
+  DrawSpriteGroupScaled(&rc, &sprites[0], 0, 2.0f);
+  EXPECT_GT(one, 0);
+  EXPECT_GT(Drawn(), 3 * one);  // twice as wide and as tall
+}
+
+}  // namespace
