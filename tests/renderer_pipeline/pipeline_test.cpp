@@ -14,6 +14,7 @@
 #include "renderer/rendercontext.h"
 #include "renderer/texture.h"
 #include "renderer/view.h"
+#include "tools/assetlib/texwrite.h"
 
 namespace {
 
@@ -195,30 +196,27 @@ TEST(TextureTurning, TwoByTwo) {
   EXPECT_EQ(std::string(img, img + 4), "abcd");
 }
 
-TEST(TextureTurning, RoundTripOfEveryTextureThroughOrientationSwitch) {
-  // A table of textures of every side from 2 to 256.
-  std::vector<std::vector<uint8_t>> pixels;
-  std::vector<TextureEntry> table;
+TEST(TextureTurning, RoundTripOfEveryLoadedTexture) {
+  // A packed image with textures of every side from 2 to 256, loaded into the table.
+  assetlib::PackedTextureImage image;
+  image.palette.resize(256);
   uint32_t seed = 12345;
   for (int32_t log2 = 1; log2 <= 8; ++log2) {
-    const int32_t n = 1 << log2;
-    std::vector<uint8_t> p(n * n);
-    for (uint8_t& b : p) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-    pixels.push_back(p);
+    assetlib::Texture8 t;
+    t.name = "t" + std::to_string(log2);
+    t.width = t.height = static_cast<uint16_t>(1 << log2);
+    t.pixels.resize(size_t(t.width) * t.height);
+    for (uint8_t& b : t.pixels) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    image.textures.push_back(t);
   }
-  for (int32_t i = 0; i < 8; ++i) {
-    TextureEntry e{};
-    e.width = e.height = 2 << i;
-    e.log2Width = i + 1;
-    e.pixels = pixels[i].data();
-    e.kind = 2;
-    table.push_back(e);
+  const assetlib::Bytes packed = assetlib::WritePackedTextures(image);
+  ASSERT_EQ(TxiLoadPacked(packed.data(), static_cast<uint32_t>(packed.size()), 1), 1);
+  ASSERT_EQ(g_TextureCount, 8);
+  std::vector<std::vector<uint8_t>> original;
+  for (int32_t i = 0; i < g_TextureCount; ++i) {
+    const TextureEntry& e = g_TextureTable[i];
+    original.emplace_back(e.pixels, e.pixels + e.width * e.height);
   }
-  const std::vector<std::vector<uint8_t>> original = pixels;
-  TextureEntry* savedTable = g_TextureTable;
-  const int32_t savedCount = g_TextureCount;
-  g_TextureTable = table.data();
-  g_TextureCount = static_cast<int32_t>(table.size());
 
   CRenderContext rc;
   rc.SetViewport(240, 296);
@@ -226,20 +224,22 @@ TEST(TextureTurning, RoundTripOfEveryTextureThroughOrientationSwitch) {
   rc.SetRenderType(RENDER_TEXTURED);
   rc.SetRenderType(RENDER_LANDSCAPE);
   EXPECT_EQ(rc.landscape, 1);
-  for (int32_t i = 0; i < 8; ++i) {
-    const int32_t n = 2 << i;
-    // Clockwise: landscape (r, c) came from portrait (n - 1 - c, r).
-    EXPECT_EQ(pixels[i][0 * n + (n - 1)], original[i][0]) << i;
-    EXPECT_NE(pixels[i], original[i]) << i;
+  for (int32_t i = 0; i < g_TextureCount; ++i) {
+    const TextureEntry& e = g_TextureTable[i];
+    const int32_t n = e.width;
+    // Clockwise: the first texel of row 0 moves to the end of row 0.
+    EXPECT_EQ(e.pixels[n - 1], original[i][0]) << i;
+    EXPECT_NE(std::vector<uint8_t>(e.pixels, e.pixels + n * n), original[i]) << i;
   }
   rc.SetRenderType(RENDER_LANDSCAPE);  // already there: nothing turns
-  EXPECT_EQ(pixels[7][255], original[7][0]);
+  EXPECT_EQ(g_TextureTable[7].pixels[255], original[7][0]);
   rc.SetRenderType(RENDER_PORTRAIT);
   EXPECT_EQ(rc.landscape, 0);
-  EXPECT_EQ(pixels, original);
-
-  g_TextureTable = savedTable;
-  g_TextureCount = savedCount;
+  for (int32_t i = 0; i < g_TextureCount; ++i) {
+    const TextureEntry& e = g_TextureTable[i];
+    EXPECT_EQ(std::vector<uint8_t>(e.pixels, e.pixels + e.width * e.height), original[i]) << i;
+  }
+  TxiFreeAll();
 }
 
 }  // namespace
