@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "tests/base/device_root.h"
+#include "tests/common/device_root.h"
 
 namespace {
 
-using Files = DeviceRootTest;
+using Files = DeviceRoot;
 
 TEST_F(Files, DevicePathMapping) {
   Put("Darudir/Tex8S.PKB", "x");

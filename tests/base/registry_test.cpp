@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "platform/base/registry.h"
-#include "tests/base/device_root.h"
+#include "tests/common/device_root.h"
 
 namespace {
 
-using Registry = DeviceRootTest;
+using Registry = DeviceRoot;
 
 const WCHAR* kGameKey = u"Software\\Apps\\Zentrik Ulmex";
 

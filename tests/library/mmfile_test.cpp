@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "library/mmfile.h"
-#include "tests/library/device_root.h"
+#include "tests/common/device_root.h"
 
 namespace {
 

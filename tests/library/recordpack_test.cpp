@@ -8,7 +8,7 @@
 
 #include "library/lzhcomp.h"
 #include "library/recordpack.h"
-#include "tests/library/device_root.h"
+#include "tests/common/device_root.h"
 #include "tools/packlib/packlib.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "library/registry.h"
-#include "tests/library/device_root.h"
+#include "tests/common/device_root.h"
 
 namespace {
 

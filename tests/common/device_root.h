@@ -3,9 +3,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,23 +18,26 @@ class DeviceRoot : public ::testing::Test {
     const char* base = std::getenv("OX_TEST_TMP");
     std::string dir = base && *base ? base : "/tmp";
     ::mkdir(dir.c_str(), 0777);
-    std::string tmpl = dir + "/library-XXXXXX";
+    std::string tmpl = dir + "/root-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl;
     plat::SetDeviceRoot(root_);
   }
   void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(root_ + "/" + name, std::ios::binary) << bytes;
+  // Writes a host file below the root (folders made as needed).
+  void Put(const std::string& rel, const std::string& bytes) {
+    for (size_t i = 0; i < rel.size(); ++i)
+      if (rel[i] == '/') ::mkdir((root_ + "/" + rel.substr(0, i)).c_str(), 0777);
+    std::ofstream(root_ + "/" + rel, std::ios::binary) << bytes;
   }
-  std::string Get(const std::string& name) {
-    std::ifstream in(root_ + "/" + name, std::ios::binary);
+  std::string Get(const std::string& rel) {
+    std::ifstream in(root_ + "/" + rel, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  bool Exists(const std::string& name) {
+  bool Exists(const std::string& rel) {
     struct stat st;
-    return ::stat((root_ + "/" + name).c_str(), &st) == 0;
+    return ::stat((root_ + "/" + rel).c_str(), &st) == 0;
   }
   // Open file descriptors of the process: a reader that leaves a file open shows here.
   static int OpenFiles() {
