@@ -276,6 +276,30 @@ DCObj* NewDC(DCKind kind) {
   return p;
 }
 
+// Sets one DC attribute and returns what it was; `fail` for a bad DC.
+template <class T>
+T SwapAttr(HDC hdc, T DCObj::*field, T value, T fail) {
+  DCObj* dc = LookupDC(hdc);
+  if (!dc) return fail;
+  T old = dc->*field;
+  dc->*field = value;
+  return old;
+}
+
+template <class T>
+T AttrOf(HDC hdc, T DCObj::*field, T fail) {
+  DCObj* dc = LookupDC(hdc);
+  return dc ? dc->*field : fail;
+}
+
+BOOL SwapOrigin(HDC hdc, POINT DCObj::*field, int x, int y, LPPOINT old) {
+  DCObj* dc = LookupDC(hdc);
+  if (!dc) return FALSE;
+  if (old) *old = dc->*field;
+  dc->*field = POINT{x, y};
+  return TRUE;
+}
+
 }  // namespace
 
 HDC GetDC(HWND hwnd) {
@@ -774,13 +798,7 @@ int GetClipBox(HDC hdc, LPRECT rect) {
   return RegionType(t.clip);
 }
 
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->viewportOrg;
-  dc->viewportOrg = POINT{x, y};
-  return TRUE;
-}
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) { return SwapOrigin(hdc, &DCObj::viewportOrg, x, y, old); }
 
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) {
   DCObj* dc = LookupDC(hdc);
@@ -789,87 +807,24 @@ BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) {
   return TRUE;
 }
 
-BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->brushOrg;
-  dc->brushOrg = POINT{x, y};
-  return TRUE;
-}
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) { return SwapOrigin(hdc, &DCObj::brushOrg, x, y, old); }
 
 // ---------------------------------------------------------------------------
 // DC attributes
 
-COLORREF SetTextColor(HDC hdc, COLORREF c) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->textColor;
-  dc->textColor = c;
-  return old;
-}
-COLORREF GetTextColor(HDC hdc) {
-  DCObj* dc = LookupDC(hdc);
-  return dc ? dc->textColor : CLR_INVALID;
-}
-COLORREF SetBkColor(HDC hdc, COLORREF c) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->bkColor;
-  dc->bkColor = c;
-  return old;
-}
-COLORREF GetBkColor(HDC hdc) {
-  DCObj* dc = LookupDC(hdc);
-  return dc ? dc->bkColor : CLR_INVALID;
-}
+COLORREF SetTextColor(HDC hdc, COLORREF c) { return SwapAttr(hdc, &DCObj::textColor, c, COLORREF(CLR_INVALID)); }
+COLORREF GetTextColor(HDC hdc) { return AttrOf(hdc, &DCObj::textColor, COLORREF(CLR_INVALID)); }
+COLORREF SetBkColor(HDC hdc, COLORREF c) { return SwapAttr(hdc, &DCObj::bkColor, c, COLORREF(CLR_INVALID)); }
+COLORREF GetBkColor(HDC hdc) { return AttrOf(hdc, &DCObj::bkColor, COLORREF(CLR_INVALID)); }
 int SetBkMode(HDC hdc, int mode) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
-  int old = dc->bkMode;
-  dc->bkMode = mode;
-  return old;
+  if (mode != OPAQUE && mode != TRANSPARENT) return 0;
+  return SwapAttr(hdc, &DCObj::bkMode, mode, 0);
 }
-int GetBkMode(HDC hdc) {
-  DCObj* dc = LookupDC(hdc);
-  return dc ? dc->bkMode : 0;
-}
-UINT SetTextAlign(HDC hdc, UINT align) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return GDI_ERROR;
-  UINT old = dc->textAlign;
-  dc->textAlign = align;
-  return old;
-}
-UINT GetTextAlign(HDC hdc) {
-  DCObj* dc = LookupDC(hdc);
-  return dc ? dc->textAlign : GDI_ERROR;
-}
-int SetROP2(HDC hdc, int rop2) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return 0;
-  int old = dc->rop2;
-  dc->rop2 = rop2;
-  return old;
-}
-int GetROP2(HDC hdc) {
-  DCObj* dc = LookupDC(hdc);
-  return dc ? dc->rop2 : 0;
-}
-int SetStretchBltMode(HDC hdc, int mode) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return 0;
-  int old = dc->stretchMode;
-  dc->stretchMode = mode;
-  return old;
-}
-int GetStretchBltMode(HDC hdc) {
-  DCObj* dc = LookupDC(hdc);
-  return dc ? dc->stretchMode : 0;
-}
-int SetPolyFillMode(HDC hdc, int mode) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return 0;
-  int old = dc->polyFill;
-  dc->polyFill = mode;
-  return old;
-}
+int GetBkMode(HDC hdc) { return AttrOf(hdc, &DCObj::bkMode, 0); }
+UINT SetTextAlign(HDC hdc, UINT align) { return SwapAttr(hdc, &DCObj::textAlign, align, UINT(GDI_ERROR)); }
+UINT GetTextAlign(HDC hdc) { return AttrOf(hdc, &DCObj::textAlign, UINT(GDI_ERROR)); }
+int SetROP2(HDC hdc, int rop2) { return SwapAttr(hdc, &DCObj::rop2, rop2, 0); }
+int GetROP2(HDC hdc) { return AttrOf(hdc, &DCObj::rop2, 0); }
+int SetStretchBltMode(HDC hdc, int mode) { return SwapAttr(hdc, &DCObj::stretchMode, mode, 0); }
+int GetStretchBltMode(HDC hdc) { return AttrOf(hdc, &DCObj::stretchMode, 0); }
+int SetPolyFillMode(HDC hdc, int mode) { return SwapAttr(hdc, &DCObj::polyFill, mode, 0); }
