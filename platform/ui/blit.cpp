@@ -149,6 +149,15 @@ void PlotPixel(Target& t, int x, int y, DWORD raw, int rop2) {
   }
 }
 
+// A negative length mirrors: the rectangle starts at the other end.
+static void Unmirror(int& pos, int& len, bool& flip) {
+  if (len < 0) {
+    pos += len;
+    len = -len;
+    flip = !flip;
+  }
+}
+
 // The core of every transfer. Destination rectangle (x, y, w, h) in logical
 // coordinates of the destination; w or h negative mirror. The source is a
 // surface with the DC that supplies its colours (may be null).
@@ -160,28 +169,12 @@ bool TransferPixels(DCObj* dstDC, int x, int y, int w, int h, const Surface* src
   if (useSrc && !src) return false;
   if (w == 0 || h == 0) return true;
   bool flipX = false, flipY = false;
-  if (w < 0) {
-    x += w;
-    w = -w;
-    flipX = !flipX;
-  }
-  if (h < 0) {
-    y += h;
-    h = -h;
-    flipY = !flipY;
-  }
+  Unmirror(x, w, flipX);
+  Unmirror(y, h, flipY);
   if (useSrc) {
     if (sw == 0 || sh == 0) return true;
-    if (sw < 0) {
-      sx += sw;
-      sw = -sw;
-      flipX = !flipX;
-    }
-    if (sh < 0) {
-      sy += sh;
-      sh = -sh;
-      flipY = !flipY;
-    }
+    Unmirror(sx, sw, flipX);
+    Unmirror(sy, sh, flipY);
   }
   RECT dr{x + t.ox, y + t.oy, x + t.ox + w, y + t.oy + h};
   Region area = t.clip;
