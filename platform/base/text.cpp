@@ -333,6 +333,22 @@ std::u16string Utf8ToUtf16N(const char* s, size_t n) {
 
 bool IsAnsi(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == 1252; }
 
+// The end of a conversion: the length asked for, or `out` copied into `dst`.
+template <class String, class Char>
+int CopyConverted(const String& out, Char* dst, int dstLen) {
+  if (out.size() > INT_MAX) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (dstLen == 0) return int(out.size());
+  if (out.size() > size_t(dstLen)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(dst, out.data(), out.size() * sizeof(Char));
+  return int(out.size());
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen) {
@@ -349,17 +365,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) out.push_back(Cp1252ToUnicode((unsigned char)src[i]));
   }
-  if (out.size() > INT_MAX) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (dstLen == 0) return int(out.size());
-  if (out.size() > size_t(dstLen)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(dst, out.data(), out.size() * sizeof(WCHAR));
-  return int(out.size());
+  return CopyConverted(out, dst, dstLen);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
@@ -393,17 +399,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPS
     }
     if (usedDefault) *usedDefault = used ? TRUE : FALSE;
   }
-  if (out.size() > INT_MAX) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (dstLen == 0) return int(out.size());
-  if (out.size() > size_t(dstLen)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(dst, out.data(), out.size());
-  return int(out.size());
+  return CopyConverted(out, dst, dstLen);
 }
 
 namespace plat::detail {
