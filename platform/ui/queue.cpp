@@ -525,6 +525,17 @@ BOOL WaitMessage() {
   return TRUE;
 }
 
+// Adds a message to the posted queue of `threadId` and wakes its thread.
+static BOOL Post(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Queue& q = QueueFor(threadId);
+  {
+    std::lock_guard lock(q.mu);
+    q.posted.push_back(MSG{hwnd, msg, wParam, lParam, Now(), POINT{0, 0}});
+  }
+  Wake(q);
+  return TRUE;
+}
+
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(GetCurrentThreadId(), msg, wParam, lParam);
   if (hwnd == (HWND)0xFFFF) {
@@ -540,23 +551,11 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     tid = w->threadId;
   }
-  Queue& q = QueueFor(tid);
-  {
-    std::lock_guard lock(q.mu);
-    q.posted.push_back(MSG{hwnd, msg, wParam, lParam, Now(), POINT{0, 0}});
-  }
-  Wake(q);
-  return TRUE;
+  return Post(tid, hwnd, msg, wParam, lParam);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Queue& q = QueueFor(threadId);
-  {
-    std::lock_guard lock(q.mu);
-    q.posted.push_back(MSG{nullptr, msg, wParam, lParam, Now(), POINT{0, 0}});
-  }
-  Wake(q);
-  return TRUE;
+  return Post(threadId, nullptr, msg, wParam, lParam);
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
