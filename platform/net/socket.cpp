@@ -83,19 +83,24 @@ bool Started() {
   return g_startups > 0;
 }
 
+// With g_lock held: the table entry of `s`, or the end (with the error set)
+// for anything else or before start-up.
+std::unordered_map<int, SocketState>::iterator TableEntry(SOCKET s) {
+  if (g_startups <= 0) {
+    t_lastError = WSANOTINITIALISED;
+    return g_sockets.end();
+  }
+  auto it = s <= (SOCKET)INT_MAX ? g_sockets.find((int)s) : g_sockets.end();
+  if (it == g_sockets.end()) t_lastError = WSAENOTSOCK;
+  return it;
+}
+
 // The descriptor and state of an open socket; false (with the error set) for
 // anything else or before start-up.
 bool Find(SOCKET s, int* fd, SocketState* state = nullptr) {
   std::lock_guard<std::mutex> l(g_lock);
-  if (g_startups <= 0) {
-    t_lastError = WSANOTINITIALISED;
-    return false;
-  }
-  auto it = s <= (SOCKET)INT_MAX ? g_sockets.find((int)s) : g_sockets.end();
-  if (it == g_sockets.end()) {
-    t_lastError = WSAENOTSOCK;
-    return false;
-  }
+  auto it = TableEntry(s);
+  if (it == g_sockets.end()) return false;
   *fd = it->first;
   if (state) *state = it->second;
   return true;
@@ -151,6 +156,13 @@ SOCKET Register(int fd, SocketState state) {
 }
 
 bool ValidFlags(int flags) { return (flags & ~(MSG_OOB | MSG_PEEK | MSG_DONTROUTE)) == 0; }
+
+// What is wrong with the buffer and flags of a send or receive; 0 when nothing.
+int TransferError(const char* buf, int length, int flags) {
+  if (length < 0 || (!buf && length > 0)) return WSAEFAULT;
+  if (!ValidFlags(flags)) return WSAEOPNOTSUPP;
+  return 0;
+}
 
 // The receive error as the platform reports it: a blocking socket whose
 // receive time-out ran out answers WSAETIMEDOUT.
@@ -354,9 +366,8 @@ int closesocket(SOCKET s) {
   int fd;
   {
     std::lock_guard<std::mutex> l(g_lock);
-    if (g_startups <= 0) return Fail(WSANOTINITIALISED);
-    auto it = s <= (SOCKET)INT_MAX ? g_sockets.find((int)s) : g_sockets.end();
-    if (it == g_sockets.end()) return Fail(WSAENOTSOCK);
+    auto it = TableEntry(s);
+    if (it == g_sockets.end()) return SOCKET_ERROR;
     fd = it->first;
     g_sockets.erase(it);
   }
@@ -429,8 +440,7 @@ int send(SOCKET s, const char* buf, int length, int flags) {
   int fd;
   SocketState st;
   if (!Find(s, &fd, &st)) return SOCKET_ERROR;
-  if (length < 0 || (!buf && length > 0)) return Fail(WSAEFAULT);
-  if (!ValidFlags(flags)) return Fail(WSAEOPNOTSUPP);
+  if (int e = TransferError(buf, length, flags)) return Fail(e);
   long r = h::Send(fd, buf, (size_t)length, flags);
   return r < 0 ? Fail(SendError(r, st)) : (int)r;
 }
@@ -439,8 +449,7 @@ int recv(SOCKET s, char* buf, int length, int flags) {
   int fd;
   SocketState st;
   if (!Find(s, &fd, &st)) return SOCKET_ERROR;
-  if (length < 0 || (!buf && length > 0)) return Fail(WSAEFAULT);
-  if (!ValidFlags(flags)) return Fail(WSAEOPNOTSUPP);
+  if (int e = TransferError(buf, length, flags)) return Fail(e);
   long r = h::Receive(fd, buf, (size_t)length, flags);
   return r < 0 ? Fail(ReceiveError(r, st)) : (int)r;
 }
@@ -449,8 +458,7 @@ int sendto(SOCKET s, const char* buf, int length, int flags, const struct sockad
   int fd;
   SocketState st;
   if (!Find(s, &fd, &st)) return SOCKET_ERROR;
-  if (length < 0 || (!buf && length > 0)) return Fail(WSAEFAULT);
-  if (!ValidFlags(flags)) return Fail(WSAEOPNOTSUPP);
+  if (int e = TransferError(buf, length, flags)) return Fail(e);
   long r;
   if (!to) {
     r = h::Send(fd, buf, (size_t)length, flags);
@@ -466,8 +474,7 @@ int recvfrom(SOCKET s, char* buf, int length, int flags, struct sockaddr* from, 
   int fd;
   SocketState st;
   if (!Find(s, &fd, &st) || !CheckAddressOut(from, fromLength)) return SOCKET_ERROR;
-  if (length < 0 || (!buf && length > 0)) return Fail(WSAEFAULT);
-  if (!ValidFlags(flags)) return Fail(WSAEOPNOTSUPP);
+  if (int e = TransferError(buf, length, flags)) return Fail(e);
   h::Address a{0, 0};
   long r = h::ReceiveFrom(fd, buf, (size_t)length, flags, &a);
   if (r < 0) return Fail(ReceiveError(r, st));
@@ -475,28 +482,27 @@ int recvfrom(SOCKET s, char* buf, int length, int flags, struct sockaddr* from, 
   return (int)r;
 }
 
-int getsockname(SOCKET s, struct sockaddr* name, int* nameLength) {
+namespace {
+
+// One end of a socket's connection into `name`: the local end, which must be
+// bound, or the peer.
+int NameOf(SOCKET s, struct sockaddr* name, int* nameLength, bool local) {
   int fd;
   if (!Find(s, &fd)) return SOCKET_ERROR;
   if (!name || !CheckAddressOut(name, nameLength)) return Fail(WSAEFAULT);
   h::Address a;
-  int r = h::LocalAddress(fd, &a);
+  int r = local ? h::LocalAddress(fd, &a) : h::PeerAddress(fd, &a);
   if (r < 0) return Fail(ErrorFromHost(-r));
-  if (a.port == 0 && a.addr == 0) return Fail(WSAEINVAL);  // not bound
+  if (local && a.port == 0 && a.addr == 0) return Fail(WSAEINVAL);  // not bound
   WriteAddress(a, name, nameLength);
   return 0;
 }
 
-int getpeername(SOCKET s, struct sockaddr* name, int* nameLength) {
-  int fd;
-  if (!Find(s, &fd)) return SOCKET_ERROR;
-  if (!name || !CheckAddressOut(name, nameLength)) return Fail(WSAEFAULT);
-  h::Address a;
-  int r = h::PeerAddress(fd, &a);
-  if (r < 0) return Fail(ErrorFromHost(-r));
-  WriteAddress(a, name, nameLength);
-  return 0;
-}
+}  // namespace
+
+int getsockname(SOCKET s, struct sockaddr* name, int* nameLength) { return NameOf(s, name, nameLength, true); }
+
+int getpeername(SOCKET s, struct sockaddr* name, int* nameLength) { return NameOf(s, name, nameLength, false); }
 
 namespace {
 
