@@ -215,6 +215,36 @@ std::shared_ptr<FileObj> FileOf(HANDLE h) {
   return f;
 }
 
+// The file of a read or write; null (with the error set) for a bad handle, bad
+// arguments or a file not opened for that way.
+std::shared_ptr<FileObj> FileForIo(HANDLE h, const void* buf, DWORD size, LPOVERLAPPED ov, bool write) {
+  auto f = FileOf(h);
+  if (!f) return nullptr;
+  if (ov || (size && !buf)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!(write ? f->canWrite : f->canRead)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return f;
+}
+
+// The error for a path that did not resolve to an existing entry.
+DWORD MissingError(Resolved how) { return how == Resolved::MissingDir ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND; }
+
+// Resolves a path that must name an existing entry.
+bool ResolveExisting(const WCHAR* path, std::string* host) {
+  Resolved how;
+  if (!ResolveFor(path, host, &how)) return false;
+  if (how != Resolved::Ok) {
+    SetLastError(MissingError(how));
+    return false;
+  }
+  return true;
+}
+
 bool WildMatch(const char16_t* p, const char16_t* s) {
   const char16_t* star = nullptr;
   const char16_t* resume = nullptr;
@@ -362,16 +392,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
 
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPOVERLAPPED ov) {
   if (read) *read = 0;
-  auto f = FileOf(h);
+  auto f = FileForIo(h, buf, toRead, ov, false);
   if (!f) return FALSE;
-  if (ov || (toRead && !buf)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!f->canRead) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   DWORD done = 0;
   while (done < toRead) {
     ssize_t n = ::read(f->fd, static_cast<char*>(buf) + done, toRead - done);
@@ -390,16 +412,8 @@ BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPOVERLAPPED ov)
 
 BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD toWrite, LPDWORD written, LPOVERLAPPED ov) {
   if (written) *written = 0;
-  auto f = FileOf(h);
+  auto f = FileForIo(h, buf, toWrite, ov, true);
   if (!f) return FALSE;
-  if (ov || (toWrite && !buf)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!f->canWrite) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   DWORD done = 0;
   while (done < toWrite) {
     ssize_t n = ::write(f->fd, static_cast<const char*>(buf) + done, toWrite - done);
@@ -500,12 +514,7 @@ BOOL GetFileTime(HANDLE h, LPFILETIME creation, LPFILETIME access, LPFILETIME wr
 
 BOOL DeleteFileW(LPCWSTR name) {
   std::string host;
-  Resolved how;
-  if (!ResolveFor(name, &host, &how)) return FALSE;
-  if (how != Resolved::Ok) {
-    SetLastError(how == Resolved::MissingDir ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
+  if (!ResolveExisting(name, &host)) return FALSE;
   struct stat st;
   if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -523,7 +532,7 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
   Resolved hs, hd;
   if (!ResolveFor(from, &src, &hs) || !ResolveFor(to, &dst, &hd)) return FALSE;
   if (hs != Resolved::Ok) {
-    SetLastError(hs == Resolved::MissingDir ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+    SetLastError(MissingError(hs));
     return FALSE;
   }
   if (hd == Resolved::MissingDir) {
@@ -601,12 +610,7 @@ BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES sa) {
 
 BOOL RemoveDirectoryW(LPCWSTR name) {
   std::string host;
-  Resolved how;
-  if (!ResolveFor(name, &host, &how)) return FALSE;
-  if (how != Resolved::Ok) {
-    SetLastError(how == Resolved::MissingDir ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
+  if (!ResolveExisting(name, &host)) return FALSE;
   if (host == plat::DeviceRoot() || ::rmdir(host.c_str()) != 0) {
     SetLastError(host == plat::DeviceRoot() ? ERROR_ACCESS_DENIED : ErrnoToError(errno));
     return FALSE;
@@ -620,7 +624,7 @@ DWORD GetFileAttributesW(LPCWSTR name) {
   if (!ResolveFor(name, &host, &how)) return INVALID_FILE_ATTRIBUTES;
   struct stat st;
   if (how != Resolved::Ok || ::stat(host.c_str(), &st) != 0) {
-    SetLastError(how == Resolved::MissingDir ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+    SetLastError(MissingError(how));
     return INVALID_FILE_ATTRIBUTES;
   }
   return AttributesOf(st);
