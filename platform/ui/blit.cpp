@@ -577,11 +577,19 @@ BOOL TransparentImage(HDC dst, int x, int y, int width, int height, HGDIOBJ src,
   return TransferPixels(d, x, y, width, height, ss, sdc, xSrc + ox, ySrc + oy, wSrc, hSrc, SRCCOPY, &transparent);
 }
 
+// The DC and what it draws on, for the pixel calls; false for a bad DC or one
+// with nothing to draw on.
+static bool PixelTarget(HDC hdc, DCObj** dc, Target* t) {
+  *dc = LookupDC(hdc);
+  if (!*dc) return false;
+  *t = ResolveTarget(*dc);
+  return t->Valid();
+}
+
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return CLR_INVALID;
-  Target t = ResolveTarget(dc);
-  if (!t.Valid()) return CLR_INVALID;
+  DCObj* dc;
+  Target t;
+  if (!PixelTarget(hdc, &dc, &t)) return CLR_INVALID;
   int dx = x + t.ox, dy = y + t.oy;
   if (!t.clip.Contains(dx, dy)) return CLR_INVALID;
   DWORD raw = ColorToRawFor(dc, *t.surf, color);
@@ -590,20 +598,18 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return CLR_INVALID;
-  Target t = ResolveTarget(dc);
-  if (!t.Valid()) return CLR_INVALID;
+  DCObj* dc;
+  Target t;
+  if (!PixelTarget(hdc, &dc, &t)) return CLR_INVALID;
   int dx = x + t.ox, dy = y + t.oy;
   if (!t.clip.Contains(dx, dy)) return CLR_INVALID;
   return t.surf->RawToColor(t.surf->GetRaw(dx, dy));
 }
 
 COLORREF GetNearestColor(HDC hdc, COLORREF color) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return CLR_INVALID;
-  Target t = ResolveTarget(dc);
-  if (!t.Valid()) return CLR_INVALID;
+  DCObj* dc;
+  Target t;
+  if (!PixelTarget(hdc, &dc, &t)) return CLR_INVALID;
   return t.surf->RawToColor(ColorToRawFor(dc, *t.surf, color));
 }
 

@@ -762,26 +762,25 @@ static Region CurrentClipArea(DCObj* dc) {
   return r;
 }
 
-int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+// Narrows the clip area to a logical rectangle, or takes the rectangle out of it.
+static int CombineClipRect(HDC hdc, int left, int top, int right, int bottom, bool exclude) {
   DCObj* dc = LookupDC(hdc);
   if (!dc) return ERROR;
   Region r = CurrentClipArea(dc);
-  r.Intersect(RECT{left + dc->viewportOrg.x, top + dc->viewportOrg.y, right + dc->viewportOrg.x,
-                   bottom + dc->viewportOrg.y});
+  RECT rc{left + dc->viewportOrg.x, top + dc->viewportOrg.y, right + dc->viewportOrg.x, bottom + dc->viewportOrg.y};
+  if (exclude) r.Subtract(rc);
+  else r.Intersect(rc);
   dc->userClip = r;
   dc->hasUserClip = true;
   return RegionType(r);
 }
 
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  return CombineClipRect(hdc, left, top, right, bottom, false);
+}
+
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
-  DCObj* dc = LookupDC(hdc);
-  if (!dc) return ERROR;
-  Region r = CurrentClipArea(dc);
-  r.Subtract(RECT{left + dc->viewportOrg.x, top + dc->viewportOrg.y, right + dc->viewportOrg.x,
-                  bottom + dc->viewportOrg.y});
-  dc->userClip = r;
-  dc->hasUserClip = true;
-  return RegionType(r);
+  return CombineClipRect(hdc, left, top, right, bottom, true);
 }
 
 int GetClipBox(HDC hdc, LPRECT rect) {
