@@ -66,6 +66,21 @@ bool PoolAlloc(T** pool, int32_t count) {
 
 const Vec3& CornerVertex(int32_t corner) { return g_VertexPool[g_FaceVertexPool[corner].vertex]; }
 
+// Grows a box to take in the box from min to max.
+void Widen(Box3* box, const Vec3& min, const Vec3& max) {
+  Vec3Min(&box->min, &box->min, &min);
+  Vec3Max(&box->max, &box->max, &max);
+}
+
+// The result of a pool allocation: 1, or 0 with the error reported.
+int32_t AllocResult(bool ok) {
+  if (!ok) {
+    UtilErrorSink("Can't alloc");
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 void GeometryCountsDecode(GeometryCounts* out, const uint8_t bytes[GEOMETRY_COUNTS_SIZE]) {
@@ -90,11 +105,7 @@ int32_t GeoAllocPools(const GeometryCounts* counts) {
   g_PoolCapacity.texCoords = g_TexCoordPool ? counts->texCoords : 0;
   g_PoolCapacity.faceVertices = g_FaceVertexPool ? counts->faceVertices : 0;
   g_PoolCapacity.sprites = g_SpritePool ? counts->sprites : 0;
-  if (!ok) {
-    UtilErrorSink("Can't alloc");
-    return 0;
-  }
-  return 1;
+  return AllocResult(ok);
 }
 
 void GeoFreePools() {
@@ -142,11 +153,7 @@ int32_t GeoPoolsGrow(const GeometryCounts* counts) {
   grow(&g_TexCoordPool, &g_PoolCapacity.texCoords, counts->texCoords);
   grow(&g_FaceVertexPool, &g_PoolCapacity.faceVertices, counts->faceVertices);
   grow(&g_SpritePool, &g_PoolCapacity.sprites, counts->sprites);
-  if (!ok) {
-    UtilErrorSink("Can't alloc");
-    return 0;
-  }
-  return 1;
+  return AllocResult(ok);
 }
 
 void ModelLoadStateInit(ModelLoadState* state) {
@@ -197,8 +204,7 @@ int32_t GeoAddFace(int32_t n, const int16_t* vertices, const int16_t* texCoords,
   face->plane = GeoAddFacePlane(face->firstVertex);
   Vec3 min, max;
   GeoFaceBounds(g_FaceCount, &min, &max);
-  Vec3Min(&state->bounds.min, &state->bounds.min, &min);
-  Vec3Max(&state->bounds.max, &state->bounds.max, &max);
+  Widen(&state->bounds, min, max);
   GeoFaceCenterRadius(g_FaceCount);
   ++g_FaceCount;
   return 1;
@@ -279,8 +285,7 @@ void GroupBounds(const FaceGroup* group, Box3* box) {
       box->max = max;
       any = true;
     } else {
-      Vec3Min(&box->min, &box->min, &min);
-      Vec3Max(&box->max, &box->max, &max);
+      Widen(box, min, max);
     }
   }
 }
@@ -292,8 +297,7 @@ void ModelComputeBounds(Model* model) {
   for (int32_t g = 1; g < model->groupCount; ++g) {
     Box3 b = box;
     GroupBounds(&model->groups[g], &b);
-    Vec3Min(&box.min, &box.min, &b.min);
-    Vec3Max(&box.max, &box.max, &b.max);
+    Widen(&box, b.min, b.max);
   }
   model->bounds = box;
 }
