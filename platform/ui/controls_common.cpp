@@ -6,6 +6,15 @@
 
 namespace plat::ui {
 
+void RegisterControlClass(const WCHAR* name, WNDPROC proc, UINT style) {
+  WNDCLASSW wc{};
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = name;
+  RegisterSystemClass(wc);
+}
+
 bool RegisterStandardClasses() {
   static std::once_flag once;
   std::call_once(once, [] {

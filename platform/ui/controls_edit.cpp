@@ -547,13 +547,6 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void RegisterEditClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = EditProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = WC_EDITW;
-  RegisterSystemClass(wc);
-}
+void RegisterEditClass() { RegisterControlClass(WC_EDITW, EditProc, CS_DBLCLKS | CS_GLOBALCLASS); }
 
 }  // namespace plat::ui

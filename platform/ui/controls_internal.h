@@ -10,6 +10,8 @@ namespace plat::ui {
 
 // A class of the window system itself (window.cpp).
 ATOM RegisterSystemClass(const WNDCLASSW& wc);
+// A system class of a control whose state sits in its first window word.
+void RegisterControlClass(const WCHAR* name, WNDPROC proc, UINT style);
 
 // Registers the dialog class, the standard control classes and the shell's
 // windows once; true when they exist.

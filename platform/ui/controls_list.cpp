@@ -703,21 +703,9 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterListClasses() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = ListProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = WC_LISTBOXW;
-  RegisterSystemClass(wc);
-  wc.lpszClassName = kDropClass;
-  wc.style = CS_DBLCLKS | CS_SAVEBITS;
-  RegisterSystemClass(wc);
-  WNDCLASSW cb{};
-  cb.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  cb.lpfnWndProc = ComboProc;
-  cb.cbWndExtra = sizeof(void*);
-  cb.lpszClassName = WC_COMBOBOXW;
-  RegisterSystemClass(cb);
+  RegisterControlClass(WC_LISTBOXW, ListProc, CS_DBLCLKS | CS_GLOBALCLASS);
+  RegisterControlClass(kDropClass, ListProc, CS_DBLCLKS | CS_SAVEBITS);
+  RegisterControlClass(WC_COMBOBOXW, ComboProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS);
 }
 
 }  // namespace plat::ui

@@ -330,21 +330,12 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, msg, wp, lp);
 }
 
-void Register(const char16_t* name, WNDPROC proc) {
-  WNDCLASSW wc{};
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = name;
-  RegisterSystemClass(wc);
-}
-
 }  // namespace
 
 void RegisterSmallControlClasses() {
-  Register(WC_SCROLLBARW, ScrollProc);
-  Register(PROGRESS_CLASSW, ProgressProc);
-  Register(UPDOWN_CLASSW, UpDownProc);
+  RegisterControlClass(WC_SCROLLBARW, ScrollProc, CS_GLOBALCLASS);
+  RegisterControlClass(PROGRESS_CLASSW, ProgressProc, CS_GLOBALCLASS);
+  RegisterControlClass(UPDOWN_CLASSW, UpDownProc, CS_GLOBALCLASS);
 }
 
 }  // namespace plat::ui

@@ -106,13 +106,6 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void RegisterStaticClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StaticProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = WC_STATICW;
-  RegisterSystemClass(wc);
-}
+void RegisterStaticClass() { RegisterControlClass(WC_STATICW, StaticProc, CS_PARENTDC | CS_GLOBALCLASS); }
 
 }  // namespace plat::ui
