@@ -37,6 +37,9 @@ RECT g_workArea{0, 0, 0, 0};
 bool g_workAreaSet = false;
 HCURSOR g_cursor = nullptr;
 
+// The window of a kept id, or null when it is gone.
+HWND LiveHandle(UINT_PTR id) { return id && LookupWindow((HWND)id) ? (HWND)id : nullptr; }
+
 std::u16string Fold(const WCHAR* s) {
   std::u16string out;
   for (; s && *s; ++s) {
@@ -818,7 +821,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 HWND SetFocus(HWND hwnd) {
-  HWND old = g_focus && LookupWindow((HWND)g_focus) ? (HWND)g_focus : nullptr;
+  HWND old = LiveHandle(g_focus);
   if (!hwnd) {
     g_focus = 0;
     if (Window* o = LookupWindow(old)) CallProc(o, WM_KILLFOCUS, 0, 0);
@@ -833,7 +836,7 @@ HWND SetFocus(HWND hwnd) {
     w = LookupWindow(hwnd);
     if (!w) return old;
     if (g_focus == w->id) return old;
-    old = g_focus && LookupWindow((HWND)g_focus) ? (HWND)g_focus : nullptr;
+    old = LiveHandle(g_focus);
   }
   g_focus = w->id;
   if (Window* o = LookupWindow(old)) CallProc(o, WM_KILLFOCUS, (WPARAM)hwnd, 0);
@@ -841,7 +844,7 @@ HWND SetFocus(HWND hwnd) {
   return old;
 }
 
-HWND GetFocus() { return g_focus && LookupWindow((HWND)g_focus) ? (HWND)g_focus : nullptr; }
+HWND GetFocus() { return LiveHandle(g_focus); }
 
 HWND SetCapture(HWND hwnd) {
   HWND old = GetCapture();
@@ -860,7 +863,7 @@ BOOL ReleaseCapture() {
   return TRUE;
 }
 
-HWND GetCapture() { return g_capture && LookupWindow((HWND)g_capture) ? (HWND)g_capture : nullptr; }
+HWND GetCapture() { return LiveHandle(g_capture); }
 
 HWND SetActiveWindow(HWND hwnd) {
   HWND old = GetActiveWindow();
@@ -870,7 +873,7 @@ HWND SetActiveWindow(HWND hwnd) {
   return old;
 }
 
-HWND GetActiveWindow() { return g_active && LookupWindow((HWND)g_active) ? (HWND)g_active : nullptr; }
+HWND GetActiveWindow() { return LiveHandle(g_active); }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   Window* w = LookupWindow(hwnd);
