@@ -723,14 +723,26 @@ HKEY RegistryRootKey(RegistryStore& store, HKEY predefined) {
 
 using plat::KeyHandle;
 
+namespace {
+
+// The first steps of opening or making a key: the result cleared, the parent
+// handle looked up and the path below it joined.
+LONG KeyToOpen(HKEY root, LPCWSTR subKey, PHKEY result, KeyHandle* k, std::u16string* path) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (!plat::KeyOf(root, k)) return ERROR_INVALID_HANDLE;
+  *path = plat::Join(k->path, subKey);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM sam, PHKEY result) {
   (void)options;
   (void)sam;
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
   KeyHandle k;
-  if (!plat::KeyOf(root, &k)) return ERROR_INVALID_HANDLE;
-  std::u16string path = plat::Join(k.path, subKey);
+  std::u16string path;
+  if (LONG e = KeyToOpen(root, subKey, result, &k, &path)) return e;
   LONG r = k.store->OpenKey(path);
   if (r != ERROR_SUCCESS) return r;
   *result = plat::NewKeyHandle(k.store, path);
@@ -744,11 +756,9 @@ LONG RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR cls, DWOR
   (void)options;
   (void)sam;
   (void)sa;
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
   KeyHandle k;
-  if (!plat::KeyOf(root, &k)) return ERROR_INVALID_HANDLE;
-  std::u16string path = plat::Join(k.path, subKey);
+  std::u16string path;
+  if (LONG e = KeyToOpen(root, subKey, result, &k, &path)) return e;
   bool created = false;
   LONG r = path == k.path ? k.store->OpenKey(path) : k.store->CreateKey(path, &created);
   if (r != ERROR_SUCCESS) return r;
