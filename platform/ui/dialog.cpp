@@ -311,6 +311,13 @@ bool FindTemplate(HINSTANCE inst, LPCWSTR name, const void** mem, size_t* size) 
   return *mem != nullptr;
 }
 
+// The dialog template of a resource, parsed.
+bool ParseNamedTemplate(HINSTANCE inst, LPCWSTR name, ParsedTemplate* t) {
+  const void* mem;
+  size_t size;
+  return FindTemplate(inst, name, &mem, &size) && ParseTemplate(mem, size, t);
+}
+
 // Templates made in memory by the program carry no size; they are read as far
 // as their counts reach, up to this bound.
 constexpr size_t kIndirectBound = 1 << 20;
@@ -346,10 +353,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND paren
 }
 
 HWND CreateDialogParamW(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
-  const void* mem;
-  size_t size;
   ParsedTemplate t;
-  if (!FindTemplate(inst, name, &mem, &size) || !ParseTemplate(mem, size, &t)) return nullptr;
+  if (!ParseNamedTemplate(inst, name, &t)) return nullptr;
   return CreateFromTemplate(inst, t, parent, proc, param);
 }
 
@@ -400,10 +405,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND paren
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
-  const void* mem;
-  size_t size;
   ParsedTemplate t;
-  if (!FindTemplate(inst, name, &mem, &size) || !ParseTemplate(mem, size, &t)) return -1;
+  if (!ParseNamedTemplate(inst, name, &t)) return -1;
   return RunModal(inst, t, parent, proc, param);
 }
 

@@ -62,6 +62,14 @@ int CancelAnswer(const std::vector<int>& b) {
   return 0;
 }
 
+// Escape or closing: ends the box when it has a button for that.
+void Cancel(BoxState* st) {
+  if (int c = CancelAnswer(st->buttons)) {
+    st->result = c;
+    st->done = true;
+  }
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_LBUTTONDOWN:
@@ -141,11 +149,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_CLOSE:
       if (st) {
-        int c = CancelAnswer(st->buttons);
-        if (c) {
-          st->result = c;
-          st->done = true;
-        }
+        Cancel(st);
       }
       return 0;
     case WM_KEYDOWN:
@@ -154,11 +158,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         st->result = DefaultButton(st->type, st->buttons);
         st->done = true;
       } else if (wp == VK_ESCAPE) {
-        int c = CancelAnswer(st->buttons);
-        if (c) {
-          st->result = c;
-          st->done = true;
-        }
+        Cancel(st);
       }
       return 0;
     case WM_PAINT: {
