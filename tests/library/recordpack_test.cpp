@@ -14,14 +14,12 @@
 namespace {
 
 using packlib::Bytes;
+using packlib::PutU32;
 using packlib::Storage;
 
 std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
 Bytes Data(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-void PutU32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
 Bytes Head(uint32_t size, uint32_t packed, const char (&id)[5]) {
   Bytes b;
   PutU32(b, size);

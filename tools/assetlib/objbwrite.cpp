@@ -6,20 +6,16 @@
 namespace assetlib {
 namespace {
 
+using packlib::PutU16;
+using packlib::PutU32;
+
 constexpr size_t kStringMax = 103;
 
 void Put8(Bytes* out, uint8_t v) { out->push_back(v); }
-void Put16(Bytes* out, uint16_t v) {
-  out->push_back(uint8_t(v));
-  out->push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
 void PutFloat(Bytes* out, float f) {
   uint32_t u;
   std::memcpy(&u, &f, 4);
-  Put32(out, u);
+  PutU32(*out, u);
 }
 void PutString(Bytes* out, const std::string& s) {
   const size_t n = s.size() < kStringMax ? s.size() : kStringMax;
@@ -67,7 +63,7 @@ Bytes WriteObjb(const ObjbBank& bank) {
                               static_cast<int32_t>(bank.spriteGroups.size()),
                               sprites};
   Bytes out = {'O', 'B', 'J', 'B'};
-  for (int32_t c : counts) Put32(&out, static_cast<uint32_t>(c));
+  for (int32_t c : counts) PutU32(out, static_cast<uint32_t>(c));
   for (const ObjbTextureListEntry& e : bank.textureList) {
     PutString(&out, e.first);
     PutString(&out, e.name);
@@ -78,24 +74,24 @@ Bytes WriteObjb(const ObjbBank& bank) {
     for (float f : p) PutFloat(&out, f);
   for (const ObjbGroup& g : bank.groups) {
     const uint16_t flags = uint16_t((g.texture ? 1 : 0) | (g.colour ? 2 : 0));
-    Put16(&out, flags);
+    PutU16(out, flags);
     PutString(&out, g.name);
     if (g.colour)
       for (uint8_t c : *g.colour) Put8(&out, c);
     if (g.texture) PutString(&out, *g.texture);
-    Put16(&out, static_cast<uint16_t>(g.faces.size()));
+    PutU16(out, static_cast<uint16_t>(g.faces.size()));
     for (const ObjbFace& f : g.faces) {
       Put8(&out, static_cast<uint8_t>(f.vertices.size()));
       for (size_t k = 0; k < f.vertices.size(); ++k) {
-        Put16(&out, static_cast<uint16_t>(f.vertices[k]));
-        if (g.texture) Put16(&out, static_cast<uint16_t>(k < f.texCoords.size() ? f.texCoords[k] : 0));
+        PutU16(out, static_cast<uint16_t>(f.vertices[k]));
+        if (g.texture) PutU16(out, static_cast<uint16_t>(k < f.texCoords.size() ? f.texCoords[k] : 0));
       }
     }
   }
   for (const ObjbSpriteGroup& s : bank.spriteGroups) {
     PutString(&out, s.name);
     PutString(&out, s.texture);
-    Put32(&out, static_cast<uint32_t>(s.positions.size()));
+    PutU32(out, static_cast<uint32_t>(s.positions.size()));
     for (const auto& p : s.positions)
       for (float f : p) PutFloat(&out, f);
   }

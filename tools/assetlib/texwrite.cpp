@@ -5,13 +5,9 @@
 namespace assetlib {
 namespace {
 
-void Put16(Bytes* out, uint16_t v) {
-  out->push_back(uint8_t(v));
-  out->push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
+using packlib::PutU16;
+using packlib::PutU32;
+
 
 size_t RecordSize(const PackedTextureImage& image, const Texture8& t) {
   size_t n = 8 + t.pixels.size();
@@ -31,20 +27,20 @@ Texture8 SolidTexture(const std::string& name, uint16_t side, uint8_t index) {
 
 Bytes WritePackedTextures(const PackedTextureImage& image) {
   Bytes out = {17, image.kind};
-  Put16(&out, static_cast<uint16_t>(image.textures.size()));
-  Put16(&out, static_cast<uint16_t>(image.palette.size()));
+  PutU16(out, static_cast<uint16_t>(image.textures.size()));
+  PutU16(out, static_cast<uint16_t>(image.palette.size()));
   for (const PaletteRgb& c : image.palette) {
     out.push_back(c.blue);
     out.push_back(c.green);
     out.push_back(c.red);
   }
   for (const Texture8& t : image.textures) {
-    Put16(&out, t.width);
-    Put16(&out, t.height);
-    Put32(&out, HashName(t.name.c_str()));
+    PutU16(out, t.width);
+    PutU16(out, t.height);
+    PutU32(out, HashName(t.name.c_str()));
     if (image.kind == kPackedOwn) {
-      Put16(&out, static_cast<uint16_t>(t.ownPalette.size()));
-      for (uint16_t c : t.ownPalette) Put16(&out, c);
+      PutU16(out, static_cast<uint16_t>(t.ownPalette.size()));
+      for (uint16_t c : t.ownPalette) PutU16(out, c);
     }
     out.insert(out.end(), t.pixels.begin(), t.pixels.end());
   }

@@ -13,6 +13,10 @@ namespace packlib {
 
 using Bytes = std::vector<uint8_t>;
 
+// Little-endian values appended to a buffer.
+void PutU16(Bytes& b, uint16_t v);
+void PutU32(Bytes& b, uint32_t v);
+
 // ---------------------------------------------------------------------------
 // LZHUF: a u32 unpacked size (little-endian), then the bit stream (4096-byte
 // ring, 60-byte look-ahead, threshold 2, adaptive Huffman). Throws
