@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "library/bmprasterizer.h"
 #include "library/recordpack.h"
 #include "platform/ui.h"
 #include "renderer/util.h"
@@ -258,17 +260,32 @@ BYTE* CourseReadChunk(DWORD id, DWORD* sizeOut) {
   return PackReadRecord(g_currentCourse.path, id, sizeOut);
 }
 
-int CourseReadInfo(LPCWSTR path, LPWSTR longOut, int longSize, DWORD* longBytesOut, int* totalParOut,
-                   DWORD* serialOut) {
+int BmpBlobToBitmap(BYTE* data, DWORD size, HDC hdc, HPALETTE* paletteOut, HBITMAP* bitmapOut) {
+  std::unique_ptr<BYTE[]> owned(data);
+  if (paletteOut) *paletteOut = nullptr;
+  if (bitmapOut) *bitmapOut = nullptr;
+  BmpInfo info;
+  // Bounded by the record: an empty record must not make the parser trust the image's own size field.
+  if (!data || size == 0 || !paletteOut || !bitmapOut || !BmpParseWithin(data, size, size, &info)) return 0;
+  HPALETTE palette = BmpCreatePalette(&info);
+  if (!palette && info.header.biBitCount <= 8) return 0;
+  HBITMAP bitmap = BmpCreateDibSection(hdc, &info);
+  if (!bitmap) {
+    if (palette) DeleteObject(palette);
+    return 0;
+  }
+  *paletteOut = palette;
+  *bitmapOut = bitmap;
+  return 1;
+}
+
+int CourseReadInfo(LPCWSTR path, HDC hdc, CPlainBitmap* logo, CMaskedBitmap* smallLogo, LPWSTR longOut,
+                   int longChars, DWORD* longBytesOut, int* totalParOut, DWORD* serialOut) {
   if (!path) return 0;
   if (longOut || longBytesOut) {
     Record r;
     if (!r.Read(path, PackId("LNAM"))) return 0;
-    if (longOut && longSize > 0) {
-      WCHAR name[kCourseNameChars];
-      NameFromRecord(r.data, r.size, name, kCourseNameChars - 1);
-      CopyCut(longOut, name, longSize - 1);
-    }
+    if (longOut && longChars > 0) NameFromRecord(r.data, r.size, longOut, longChars - 1);
     if (longBytesOut) *longBytesOut = r.size;
   }
   if (totalParOut) {
@@ -277,13 +294,53 @@ int CourseReadInfo(LPCWSTR path, LPWSTR longOut, int longSize, DWORD* longBytesO
     long long sum = 0;
     for (DWORD i = 0; i + 4 <= r.size; i += 4)
       sum += int32_t(DWORD(r.data[i]) | DWORD(r.data[i + 1]) << 8 | DWORD(r.data[i + 2]) << 16 |
-                   DWORD(r.data[i + 3]) << 24);
+                     DWORD(r.data[i + 3]) << 24);
     *totalParOut = int(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
   }
   if (serialOut) {
     Record r;
     if (!r.Read(path, PackId("SERN")) || r.size < 4) return 0;
     *serialOut = DWORD(r.data[0]) | DWORD(r.data[1]) << 8 | DWORD(r.data[2]) << 16 | DWORD(r.data[3]) << 24;
+  }
+  HBITMAP logoBitmap = nullptr;
+  HPALETTE logoPalette = nullptr;
+  if (logo) {
+    DWORD size = 0;
+    BYTE* data = PackReadRecord(path, PackId("LOGO"), &size);
+    if (!BmpBlobToBitmap(data, size, hdc, &logoPalette, &logoBitmap)) return 0;
+  }
+  auto dropLogo = [&] {
+    if (logoBitmap) DeleteObject(logoBitmap);
+    if (logoPalette) DeleteObject(logoPalette);
+  };
+  if (smallLogo) {
+    HBITMAP image = nullptr, mask = nullptr;
+    HPALETTE imagePalette = nullptr, maskPalette = nullptr;
+    DWORD size = 0;
+    BYTE* data = PackReadRecord(path, PackId("LOGF"), &size);
+    if (!BmpBlobToBitmap(data, size, hdc, &imagePalette, &image)) {
+      dropLogo();
+      return 0;
+    }
+    data = PackReadRecord(path, PackId("LOGM"), &size);
+    if (!BmpBlobToBitmap(data, size, hdc, &maskPalette, &mask) ||
+        !smallLogo->Attach(image, mask, imagePalette, maskPalette)) {
+      for (HGDIOBJ o : {HGDIOBJ(image), HGDIOBJ(mask), HGDIOBJ(imagePalette), HGDIOBJ(maskPalette)})
+        if (o) DeleteObject(o);
+      smallLogo->bitmap = nullptr;
+      smallLogo->mask = nullptr;
+      smallLogo->palette = nullptr;
+      smallLogo->maskPalette = nullptr;
+      dropLogo();
+      return 0;
+    }
+  }
+  if (logo && !logo->Attach(logoBitmap, logoPalette)) {
+    dropLogo();
+    logo->bitmap = nullptr;
+    logo->palette = nullptr;
+    if (smallLogo) smallLogo->Free();
+    return 0;
   }
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "library/maskedbitmap.h"
 #include "platform/base.h"
 
 enum PlayerType : int32_t {
@@ -95,7 +96,14 @@ int CourseTotalPar();
 // A record of the current course file (new buffer, delete[] by the caller), or NULL.
 BYTE* CourseReadChunk(DWORD id, DWORD* sizeOut);
 // Reads what the non-NULL outputs ask for from the course file at path: "LNAM"
-// (cut to longSize - 1 characters; its record size in bytes), the sum of the
-// "PARS" values, the first u32 of "SERN". 0 at the first missing or malformed record.
-int CourseReadInfo(LPCWSTR path, LPWSTR longOut, int longSize, DWORD* longBytesOut, int* totalParOut,
-                   DWORD* serialOut);
+// (cut to longChars - 1 characters and terminated; longBytesOut gets its
+// record size), the sum of the "PARS" values, the first u32 of "SERN", "LOGO"
+// made into logo, "LOGF" and "LOGM" into smallLogo (image and mask). 0 at the
+// first missing or malformed record or failed bitmap, with the bitmaps made so
+// far freed.
+int CourseReadInfo(LPCWSTR path, HDC hdc, CPlainBitmap* logo, CMaskedBitmap* smallLogo, LPWSTR longOut,
+                   int longChars, DWORD* longBytesOut, int* totalParOut, DWORD* serialOut);
+
+// A BMP file image made into a palette (NULL for 24 bits) and a DIB section:
+// 1, or 0 with nothing made. data (new[]) is deleted in every case.
+int BmpBlobToBitmap(BYTE* data, DWORD size, HDC hdc, HPALETTE* paletteOut, HBITMAP* bitmapOut);

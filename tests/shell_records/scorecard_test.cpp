@@ -11,6 +11,7 @@
 #include "library/recordpack.h"
 #include "shell/scorecard.h"
 #include "tests/shell_records/device_root.h"
+#include "tools/gfxlib/bmpwrite.h"
 #include "tools/packlib/packlib.h"
 
 namespace {
@@ -189,7 +190,10 @@ class Course : public ScoreCard {
     if (s == "SNAM") return Utf16(u"hills");
     if (s == "LNAM") return Utf16(u"Green Hills");
     if (s == "SERN") return U32s({0x00051234});
-    return Bytes{'B', 'M', 1, 2, 3};  // logos: only their presence counts here
+    if (s == "RELE") return Bytes{1, 2, 3, 4, 5};
+    gfxlib::Image image = gfxlib::MakeImage(s == "LOGO" ? 40 : 16, s == "LOGO" ? 30 : 12, 8, 1);
+    image.palette = {0x000000, s == "LOGM" ? 0xFFFFFFu : 0x208040u};
+    return gfxlib::WriteBmp(image);
   }
   // A course with every record, one of them replaced (or left out with drop).
   void Write(const std::string& file, const char* replaced = nullptr, const Bytes* data = nullptr) {
@@ -234,7 +238,7 @@ TEST_F(Course, LoadsNamesParsAndSerial) {
   WCHAR listName[64];
   DWORD bytes = 0, serial = 0;
   int total = 0;
-  ASSERT_EQ(CourseReadInfo(u"\\hills.crs", listName, 64, &bytes, &total, &serial), 1);
+  ASSERT_EQ(CourseReadInfo(u"\\hills.crs", nullptr, nullptr, nullptr, listName, 64, &bytes, &total, &serial), 1);
   EXPECT_EQ(std::u16string(listName), u"Green Hills");
   EXPECT_EQ(bytes, 24u);
   EXPECT_EQ(total, 36);
@@ -311,13 +315,77 @@ TEST_F(Course, MalformedCoursesAreRefused) {
   Bytes two{0x34, 0x12};
   Write("bad.crs", "SERN", &two);
   DWORD serial = 0;
-  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, 0, nullptr, nullptr, &serial), 0);
+  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &serial), 0);
   int total = 0;
-  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, 0, nullptr, &total, nullptr), 1);
+  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, nullptr, nullptr, nullptr, 0, nullptr, &total, nullptr), 1);
   Write("bad.crs", "LNAM", nullptr);
-  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, 0, nullptr, &total, nullptr), 1);  // not asked for
+  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, nullptr, nullptr, nullptr, 0, nullptr, &total, nullptr), 1);  // not asked for
   WCHAR name[8];
-  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", name, 8, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, nullptr, nullptr, name, 8, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(Course, LogosBecomeBitmaps) {
+  Write("hills.crs");
+  CPlainBitmap logo;
+  CMaskedBitmap small;
+  ASSERT_EQ(CourseReadInfo(u"\\hills.crs", nullptr, &logo, &small, nullptr, 0, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(logo.width, 40);
+  EXPECT_EQ(logo.height, 30);
+  EXPECT_NE(logo.palette, nullptr);
+  EXPECT_EQ(small.width, 16);
+  EXPECT_NE(small.mask, nullptr);
+  logo.Free();
+  small.Free();
+
+  // A logo that is no BMP, or a missing mask, fails with nothing kept.
+  struct Case {
+    const char* name;
+    const char* id;
+    bool present;
+  };
+  const Bytes junk{'B', 'M', 1, 2, 3};
+  for (const Case& c : {Case{"bad LOGO", "LOGO", true}, Case{"bad LOGF", "LOGF", true}, Case{"bad LOGM", "LOGM", true},
+                        Case{"no LOGM", "LOGM", false}}) {
+    SCOPED_TRACE(c.name);
+    Write("bad.crs", c.id, c.present ? &junk : nullptr);
+    CPlainBitmap l;
+    CMaskedBitmap m;
+    EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, &l, &m, nullptr, 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(l.bitmap, nullptr);
+    EXPECT_EQ(m.bitmap, nullptr);
+    EXPECT_EQ(m.mask, nullptr);
+  }
+  // Only what is asked for is read: a bad small logo does not stop the big one.
+  Write("bad.crs", "LOGF", &junk);
+  CPlainBitmap only;
+  EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, &only, nullptr, nullptr, 0, nullptr, nullptr, nullptr), 1);
+  only.Free();
+  EXPECT_EQ(CourseLoad(u"\\bad.crs"), 1);  // the course itself needs only their presence
+}
+
+TEST(BmpBlob, FreesItsDataInEveryCase) {
+  HPALETTE palette = HPALETTE(1);
+  HBITMAP bitmap = HBITMAP(1);
+  EXPECT_EQ(BmpBlobToBitmap(nullptr, 0, nullptr, &palette, &bitmap), 0);
+  EXPECT_EQ(palette, nullptr);
+  EXPECT_EQ(bitmap, nullptr);
+  BYTE* junk = new BYTE[3]{'B', 'M', 0};
+  EXPECT_EQ(BmpBlobToBitmap(junk, 3, nullptr, &palette, &bitmap), 0);  // leak checker sees a kept buffer
+  gfxlib::Image image8 = gfxlib::MakeImage(4, 4, 8, 0);
+  image8.palette = {0x102030};
+  Bytes bmp8 = gfxlib::WriteBmp(image8);
+  // An empty record whose buffer starts like a whole BMP: the image's own size is not trusted.
+  BYTE* empty = new BYTE[bmp8.size() - 1];
+  std::memcpy(empty, bmp8.data(), bmp8.size() - 1);
+  EXPECT_EQ(BmpBlobToBitmap(empty, 0, nullptr, &palette, &bitmap), 0);
+  gfxlib::Image image = gfxlib::MakeImage(4, 4, 24, 0x102030);
+  Bytes bmp = gfxlib::WriteBmp(image);
+  BYTE* data = new BYTE[bmp.size()];
+  std::memcpy(data, bmp.data(), bmp.size());
+  ASSERT_EQ(BmpBlobToBitmap(data, DWORD(bmp.size()), nullptr, &palette, &bitmap), 1);
+  EXPECT_EQ(palette, nullptr);  // 24 bits: no colour table
+  ASSERT_NE(bitmap, nullptr);
+  DeleteObject(bitmap);
 }
 
 }  // namespace
