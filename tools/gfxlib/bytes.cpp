@@ -2,15 +2,6 @@
 
 namespace gfxlib {
 
-void PutU16(Bytes& b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-
-void PutU32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-
 void PutTag(Bytes& b, const char tag[4]) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(tag[i]));
 }

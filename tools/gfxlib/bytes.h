@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/packlib/packlib.h"
+
 namespace gfxlib {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = packlib::Bytes;
 
-void PutU16(Bytes& b, uint16_t v);
-void PutU32(Bytes& b, uint32_t v);
+using packlib::PutU16;
+using packlib::PutU32;
+
 void PutTag(Bytes& b, const char tag[4]);
 // Overwrite at an offset (the buffer must be large enough).
 void SetU16(Bytes& b, size_t offset, uint16_t v);
