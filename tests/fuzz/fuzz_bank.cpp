@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "library/bitmapmanager.h"
-#include "library/criticalerror.h"
 #include "library/rotation.h"
 #include "tools/gfxlib/bankwrite.h"
 #include "tools/gfxlib/bmpwrite.h"
+#include "tests/fuzz/gfx_fuzz_input.h"
 
 namespace {
 std::vector<gfxlib::Bytes> Templates() {
@@ -25,18 +25,7 @@ std::vector<gfxlib::Bytes> Templates() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::vector<gfxlib::Bytes> templates = [] {
-    setenv("OX_BACKEND", "headless", 0);
-    CriticalErrorSetSilent(TRUE);
-    return Templates();
-  }();
-  std::vector<uint8_t> block;
-  if (size >= 2 && (data[0] & 1)) {
-    block = templates[data[1] % templates.size()];
-    for (size_t i = 2; i + 1 < size; i += 2) block[data[i] % block.size()] = data[i + 1];
-  } else {
-    block.assign(data, data + size);  // an exact copy, so that reads past the end are caught
-  }
+  std::vector<uint8_t> block = FuzzBytes(data, size, FuzzTemplates(Templates));
   CBitmapBank bank;
   const int orientation = size > 0 && (data[size - 1] & 2) ? ORIENT_ROT270 : ORIENT_NORMAL;
   if (bank.LoadBlock(block.data(), DWORD(block.size()), NULL, orientation)) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "library/bmprasterizer.h"
-#include "library/criticalerror.h"
 #include "library/rotation.h"
 #include "tools/gfxlib/bmpwrite.h"
+#include "tests/fuzz/gfx_fuzz_input.h"
 
 namespace {
 std::vector<gfxlib::Bytes> Templates() {
@@ -22,19 +22,9 @@ std::vector<gfxlib::Bytes> Templates() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::vector<gfxlib::Bytes> templates = [] {
-    setenv("OX_BACKEND", "headless", 0);
-    CriticalErrorSetSilent(TRUE);
-    return Templates();
-  }();
+  const std::vector<gfxlib::Bytes>& templates = FuzzTemplates(Templates);
   if (size == 0) return 0;  // a size of 0 asks the parser to trust a bfSize
-  std::vector<uint8_t> copy;
-  if (size >= 2 && (data[0] & 1)) {
-    copy = templates[data[1] % templates.size()];
-    for (size_t i = 2; i + 1 < size; i += 2) copy[data[i] % copy.size()] = data[i + 1];
-  } else {
-    copy.assign(data, data + size);  // an exact copy, so that reads past the end are caught
-  }
+  std::vector<uint8_t> copy = FuzzBytes(data, size, templates);
   // The exact size, and the size unknown (0) within the bytes there are.
   for (int form = 0; form < 2; ++form) {
     BmpInfo info;
