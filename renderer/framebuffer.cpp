@@ -39,6 +39,29 @@ void CDibSurface::Release() {
   size = 0;
 }
 
+// A DIB section of the described format selected into a DC of its own; 0 (nothing kept) on
+// failure.
+static int32_t MakeDib(HDC windowDc, const BITMAPINFO* info, int32_t bitsPerPixel,
+                       DibImage* out) {
+  void* pixels = nullptr;
+  HBITMAP bmp = CreateDIBSection(windowDc, info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  if (bmp == nullptr || pixels == nullptr) {
+    if (bmp != nullptr) DeleteObject(bmp);
+    return 0;
+  }
+  HDC dc = CreateCompatibleDC(windowDc);
+  if (dc == nullptr) {
+    DeleteObject(bmp);
+    return 0;
+  }
+  SelectObject(dc, bmp);
+  out->bitmap = bmp;
+  out->dc = dc;
+  out->bits = static_cast<uint8_t*>(pixels);
+  out->bitsPerPixel = bitsPerPixel;
+  return 1;
+}
+
 int32_t CDibSurface::CreateDib8(HDC windowDc, int32_t w, int32_t h, DibImage* out,
                                 const PaletteEntry* palette) {
   if (w <= 0 || h <= 0) return 0;
@@ -55,24 +78,7 @@ int32_t CDibSurface::CreateDib8(HDC windowDc, int32_t w, int32_t h, DibImage* ou
   info.header.biClrUsed = 256;
   info.header.biClrImportant = 256;
   if (palette != nullptr) std::memcpy(info.colours, palette, sizeof(info.colours));
-  void* pixels = nullptr;
-  HBITMAP bmp = CreateDIBSection(windowDc, reinterpret_cast<const BITMAPINFO*>(&info),
-                                 DIB_RGB_COLORS, &pixels, nullptr, 0);
-  if (bmp == nullptr || pixels == nullptr) {
-    if (bmp != nullptr) DeleteObject(bmp);
-    return 0;
-  }
-  HDC dc = CreateCompatibleDC(windowDc);
-  if (dc == nullptr) {
-    DeleteObject(bmp);
-    return 0;
-  }
-  SelectObject(dc, bmp);
-  out->bitmap = bmp;
-  out->dc = dc;
-  out->bits = static_cast<uint8_t*>(pixels);
-  out->bitsPerPixel = 8;
-  return 1;
+  return MakeDib(windowDc, reinterpret_cast<const BITMAPINFO*>(&info), 8, out);
 }
 
 int32_t CDibSurface::CreateDib16(HDC windowDc, int32_t w, int32_t h, DibImage* out) {
@@ -90,24 +96,7 @@ int32_t CDibSurface::CreateDib16(HDC windowDc, int32_t w, int32_t h, DibImage* o
   info.masks[0] = 0x1F;
   info.masks[1] = 0x3E0;
   info.masks[2] = 0x7C00;
-  void* pixels = nullptr;
-  HBITMAP bmp = CreateDIBSection(windowDc, reinterpret_cast<const BITMAPINFO*>(&info),
-                                 DIB_RGB_COLORS, &pixels, nullptr, 0);
-  if (bmp == nullptr || pixels == nullptr) {
-    if (bmp != nullptr) DeleteObject(bmp);
-    return 0;
-  }
-  HDC dc = CreateCompatibleDC(windowDc);
-  if (dc == nullptr) {
-    DeleteObject(bmp);
-    return 0;
-  }
-  SelectObject(dc, bmp);
-  out->bitmap = bmp;
-  out->dc = dc;
-  out->bits = static_cast<uint8_t*>(pixels);
-  out->bitsPerPixel = 16;
-  return 1;
+  return MakeDib(windowDc, reinterpret_cast<const BITMAPINFO*>(&info), 16, out);
 }
 
 int32_t CDibSurface::Create(HDC windowDc, int32_t w, int32_t h, const PaletteEntry* palette) {
