@@ -143,16 +143,21 @@ int CPlainBitmap::LoadResource(HINSTANCE instance, LPCWSTR name) {
   return Attach(bmp, pal);
 }
 
+// A compatible DC holding the palette and bitmap, made when there is none yet; false
+// (reported) when it can't be made.
+static bool MakeDc(HDC hdc, HDC* dc, HPALETTE palette, HBITMAP bitmap) {
+  if (*dc) return true;
+  *dc = CreateCompatibleDC(hdc);
+  if (!*dc) return MB_ERROR(u"can't create compat. DC"), false;
+  if (palette) SelectPalette(*dc, palette, FALSE);
+  if (bitmap) SelectObject(*dc, bitmap);
+  return true;
+}
+
 int CPlainBitmap::Prepare(HDC hdc) {
   if (prepared) return dc != 0;
   prepared = 1;
-  if (!dc) {
-    dc = CreateCompatibleDC(hdc);
-    if (!dc) return MB_ERROR(u"can't create compat. DC"), 0;
-    if (palette) SelectPalette(dc, palette, FALSE);
-    if (bitmap) SelectObject(dc, bitmap);
-  }
-  return 1;
+  return MakeDc(hdc, &dc, palette, bitmap) ? 1 : 0;
 }
 
 // Prepares on first use; a draw after a failed preparation draws nothing.
@@ -180,29 +185,6 @@ int CPlainBitmap::DrawTo(CPlainBitmap* target, int x, int y) {
 int CPlainBitmap::DrawPartTo(CPlainBitmap* target, int x, int y, int w, int h, int srcX, int srcY, DWORD rop) {
   if (!target || !target->prepared || !target->dc) return MB_ERROR(u"bitmap is not ready"), 0;
   return DrawPart(target->dc, x, y, w, h, srcX, srcY, rop);
-}
-
-// Screen position of a turned whole draw of a stored Ws x Hs bitmap.
-static void RotateWhole(int x, int y, int storedW, int storedH, const SIZE* area, int* sx, int* sy) {
-  const int w = area->cx, h = area->cy;
-  switch (g_screenOrientation) {
-    case ORIENT_ROT180:
-      *sx = w - x - storedW;
-      *sy = h - y - storedH;
-      break;
-    case ORIENT_ROT270:
-      *sx = w - y - storedW;
-      *sy = x;
-      break;
-    case ORIENT_ROT90:
-      *sx = y;
-      *sy = h - x - storedH;
-      break;
-    default:
-      *sx = x;
-      *sy = y;
-      break;
-  }
 }
 
 void BitmapRotatePart(int x, int y, int pw, int ph, int srcX, int srcY, int storedW, int storedH, const SIZE* area,
@@ -238,7 +220,7 @@ void BitmapRotatePart(int x, int y, int pw, int ph, int srcX, int srcY, int stor
 int CPlainBitmap::DrawRotated(HDC hdc, int x, int y, const SIZE* area) {
   READY_OR_RETURN(this, hdc);
   int sx, sy;
-  RotateWhole(x, y, width, height, area, &sx, &sy);
+  RotBoxOrigin(x, y, width, height, &sx, &sy, area);
   return BitBlt(hdc, sx, sy, width, height, dc, 0, 0, SRCCOPY);
 }
 
@@ -327,18 +309,8 @@ int CMaskedBitmap::LoadResources(HINSTANCE instance, LPCWSTR imageName, LPCWSTR 
 int CMaskedBitmap::Prepare(HDC hdc) {
   if (prepared) return dc != 0 && maskDc != 0;
   prepared = 1;
-  if (!dc) {
-    dc = CreateCompatibleDC(hdc);
-    if (!dc) return MB_ERROR(u"can't create compat. DC"), 0;
-    if (palette) SelectPalette(dc, palette, FALSE);
-    if (bitmap) SelectObject(dc, bitmap);
-  }
-  if (!maskDc) {
-    maskDc = CreateCompatibleDC(hdc);
-    if (!maskDc) return MB_ERROR(u"can't create compat. DC"), 0;
-    if (maskPalette) SelectPalette(maskDc, maskPalette, FALSE);
-    if (mask) SelectObject(maskDc, mask);
-  }
+  if (!MakeDc(hdc, &dc, palette, bitmap)) return 0;
+  if (!MakeDc(hdc, &maskDc, maskPalette, mask)) return 0;
   return 1;
 }
 
@@ -363,7 +335,7 @@ int CMaskedBitmap::DrawPart(HDC hdc, int x, int y, int w, int h, int srcX, int s
 int CMaskedBitmap::DrawRotated(HDC hdc, int x, int y, const SIZE* area) {
   MASKED_READY_OR_RETURN(hdc);
   int sx, sy;
-  RotateWhole(x, y, width, height, area, &sx, &sy);
+  RotBoxOrigin(x, y, width, height, &sx, &sy, area);
   BitBlt(hdc, sx, sy, width, height, maskDc, 0, 0, SRCAND);
   return BitBlt(hdc, sx, sy, width, height, dc, 0, 0, SRCPAINT);
 }

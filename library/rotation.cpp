@@ -8,20 +8,22 @@
 
 int g_screenOrientation = ORIENT_NORMAL;
 
-void RotPoint(int x, int y, int* outX, int* outY, const SIZE* area) {
-  const int w = area->cx, h = area->cy;
-  switch (g_screenOrientation) {
+// Top-left, in an output of w x h, of a box at (x, y) turned by `orientation`; boxW x boxH is
+// the box's size after the turn.
+static void TurnBox(int orientation, int x, int y, int boxW, int boxH, int w, int h, int* outX,
+                    int* outY) {
+  switch (orientation) {
     case ORIENT_ROT180:
-      *outX = w - 1 - x;
-      *outY = h - 1 - y;
+      *outX = w - x - boxW;
+      *outY = h - y - boxH;
       break;
     case ORIENT_ROT270:
-      *outX = w - 1 - y;
+      *outX = w - y - boxW;
       *outY = x;
       break;
     case ORIENT_ROT90:
       *outX = y;
-      *outY = h - 1 - x;
+      *outY = h - x - boxH;
       break;
     default:
       *outX = x;
@@ -30,26 +32,24 @@ void RotPoint(int x, int y, int* outX, int* outY, const SIZE* area) {
   }
 }
 
+void RotPoint(int x, int y, int* outX, int* outY, const SIZE* area) {
+  TurnBox(g_screenOrientation, x, y, 1, 1, area->cx, area->cy, outX, outY);
+}
+
+void RotBoxOrigin(int x, int y, int screenW, int screenH, int* outX, int* outY, const SIZE* area) {
+  TurnBox(g_screenOrientation, x, y, screenW, screenH, area->cx, area->cy, outX, outY);
+}
+
+// The opposite turn, onto the logical frame (the screen's axes traded where they swap).
 void UnrotPoint(int x, int y, int* outX, int* outY, const SIZE* area) {
-  const int w = area->cx, h = area->cy;
-  switch (g_screenOrientation) {
-    case ORIENT_ROT180:
-      *outX = w - 1 - x;
-      *outY = h - 1 - y;
-      break;
-    case ORIENT_ROT270:
-      *outX = y;
-      *outY = w - 1 - x;
-      break;
-    case ORIENT_ROT90:
-      *outX = h - 1 - y;
-      *outY = x;
-      break;
-    default:
-      *outX = x;
-      *outY = y;
-      break;
-  }
+  int opposite = g_screenOrientation;
+  if (opposite == ORIENT_ROT270)
+    opposite = ORIENT_ROT90;
+  else if (opposite == ORIENT_ROT90)
+    opposite = ORIENT_ROT270;
+  const bool swap = opposite == ORIENT_ROT90 || opposite == ORIENT_ROT270;
+  TurnBox(opposite, x, y, 1, 1, swap ? area->cy : area->cx, swap ? area->cx : area->cy, outX,
+          outY);
 }
 
 // Two turned corners (inclusive) to a rectangle with left/top the smaller

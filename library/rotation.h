@@ -27,6 +27,9 @@ extern int g_screenOrientation;
 // Every transform takes the screen size (W, H) of the surface it draws on.
 // Logical point to screen point.
 void RotPoint(int x, int y, int* outX, int* outY, const SIZE* area);
+// Screen top-left of a logical box at (x, y) whose size on the screen (after the
+// turn) is screenW x screenH.
+void RotBoxOrigin(int x, int y, int screenW, int screenH, int* outX, int* outY, const SIZE* area);
 // Screen point to logical point (the inverse of RotPoint).
 void UnrotPoint(int x, int y, int* outX, int* outY, const SIZE* area);
 // Logical rectangle to screen rectangle (right and bottom exclusive).
