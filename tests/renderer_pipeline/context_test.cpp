@@ -9,20 +9,11 @@
 #include "renderer/rendercontext.h"
 #include "renderer/sprite.h"
 #include "renderer/texture.h"
+#include "tests/renderer_pipeline/game_view.h"
 
 namespace {
 
-class ContextTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rc.SetViewport(240, 296);
-    rc.SetAspect(1.0f);
-    frame.assign(240 * 296, 0);
-    rc.SetFrameBuffer(frame.data(), 8);
-  }
-  CRenderContext rc;
-  std::vector<uint8_t> frame;
-};
+class ContextTest : public GameViewTest {};
 
 TEST_F(ContextTest, ProjectionOfTheGameViewInBothOrientations) {
   rc.UpdateProjection();

@@ -14,18 +14,16 @@
 #include "renderer/rendercontext.h"
 #include "renderer/texture.h"
 #include "renderer/view.h"
+#include "tests/renderer_pipeline/game_view.h"
 #include "tools/assetlib/texwrite.h"
 
 namespace {
 
 // Faces in pools of their own; the eye at (0, 0, 4) looks at the origin.
-class FaceLoopTest : public ::testing::Test {
+class FaceLoopTest : public GameViewTest {
  protected:
   void SetUp() override {
-    rc.SetViewport(240, 296);
-    rc.SetAspect(1.0f);
-    frame.assign(240 * 296, 0);
-    rc.SetFrameBuffer(frame.data(), 8);
+    GameViewTest::SetUp();
     rc.UpdateProjection();
     Camera cam;
     CameraInit(&cam);
@@ -33,22 +31,11 @@ class FaceLoopTest : public ::testing::Test {
     ViewBuildFrustum();
     g_ModelViewMatrix = g_ViewMatrix;
     eye = cam.eye;
-    saved = {g_VertexPool, g_FacePool, g_FacePlanePool, g_TexCoordPool, g_FaceVertexPool};
-    g_VertexPool = vertices;
-    g_FacePool = faces;
-    g_FacePlanePool = planes;
-    g_TexCoordPool = texCoords;
-    g_FaceVertexPool = corners;
+    pools.Install(vertices, faces, planes, texCoords, corners);
     calls.clear();
     polys.clear();
   }
-  void TearDown() override {
-    g_VertexPool = saved.v;
-    g_FacePool = saved.f;
-    g_FacePlanePool = saved.p;
-    g_TexCoordPool = saved.t;
-    g_FaceVertexPool = saved.c;
-  }
+  void TearDown() override { pools.Restore(); }
 
   // A face in the plane z = depth with the given corners (x, y, u, v) and normal +z.
   int32_t AddFace(std::initializer_list<std::array<float, 4>> pts, float depth = 0.0f,
@@ -70,8 +57,6 @@ class FaceLoopTest : public ::testing::Test {
   }
   static void RecordPolygon(CRenderContext*, const ScreenPolygon* p) { polys.push_back(*p); }
 
-  CRenderContext rc;
-  std::vector<uint8_t> frame;
   Vec3 eye;
   Vec3 vertices[64];
   Face faces[16];
@@ -79,13 +64,7 @@ class FaceLoopTest : public ::testing::Test {
   TexCoord texCoords[64];
   FaceVertex corners[64];
   int32_t faceCount = 0, vertexCount = 0, cornerCount = 0;
-  struct {
-    Vec3* v;
-    Face* f;
-    Plane* p;
-    TexCoord* t;
-    FaceVertex* c;
-  } saved;
+  PoolSwap pools;
   static std::vector<std::array<AffineVertex, 3>> calls;
   static std::vector<ScreenPolygon> polys;
 };
@@ -267,16 +246,8 @@ TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
   FaceVertex corners[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
   Face face = {0, 0, 4, 0, {0, 0, 0}};
   Plane plane = {{0, 0, 1}, 0};
-  Vec3* sv = g_VertexPool;
-  Face* sf = g_FacePool;
-  Plane* sp = g_FacePlanePool;
-  TexCoord* st = g_TexCoordPool;
-  FaceVertex* sc = g_FaceVertexPool;
-  g_VertexPool = vertices;
-  g_FacePool = &face;
-  g_FacePlanePool = &plane;
-  g_TexCoordPool = uv;
-  g_FaceVertexPool = corners;
+  PoolSwap pools;
+  pools.Install(vertices, &face, &plane, uv, corners);
 
   std::vector<uint8_t> frames[2];
   for (int32_t pass = 0; pass < 2; ++pass) {
@@ -315,11 +286,7 @@ TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
   EXPECT_EQ(tex[0], 1);  // turned back
   EXPECT_EQ(tex[31], 2);
 
-  g_VertexPool = sv;
-  g_FacePool = sf;
-  g_FacePlanePool = sp;
-  g_TexCoordPool = st;
-  g_FaceVertexPool = sc;
+  pools.Restore();
   g_TextureTable = savedTable;
   g_TextureCount = savedCount;
 }
