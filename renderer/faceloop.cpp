@@ -27,6 +27,22 @@ inline bool SetLightRow(CRenderContext* rc, const Face& f) {
   return true;
 }
 
+// Resets the clip pool, then back-face tests, gathers and frustum-clips face i into out;
+// false when nothing of it is left to draw.
+template <bool kUV>
+inline bool ClipFace(int32_t i, const Vec3* eye, ClipList* out) {
+  ClipPoolReset();
+  if (!FaceFacesEye(g_FacePool[i], eye)) return false;
+  ClipList in;
+  if constexpr (kUV) {
+    ClipGatherFaceUV(i, &in);
+    return ClipPolygonFrustumUV(&in, out) != 0;
+  } else {
+    ClipGatherFace(i, &in);
+    return ClipPolygonFrustum(&in, out) != 0;
+  }
+}
+
 enum class Proj { Context, Portrait, Landscape };
 
 // In landscape every texture is stored turned clockwise; the face's texture coordinates turn
@@ -75,12 +91,9 @@ template <Proj kProj, bool kLit>
 void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->spanFiller == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    ClipPoolReset();
     const Face& f = g_FacePool[i];
-    if (!FaceFacesEye(f, eye)) continue;
-    ClipList in, out;
-    ClipGatherFaceUV(i, &in);
-    if (!ClipPolygonFrustumUV(&in, &out)) continue;
+    ClipList out;
+    if (!ClipFace<true>(i, eye, &out)) continue;
     const int32_t n = out.count;
     if (n > SCREEN_POLYGON_MAX) continue;
     out.corners[n] = nullptr;
@@ -115,11 +128,8 @@ int32_t LightLevel(const Vec3* normal) {
 void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->polygonFill == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    ClipPoolReset();
-    if (!FaceFacesEye(g_FacePool[i], eye)) continue;
-    ClipList in, out;
-    ClipGatherFace(i, &in);
-    if (!ClipPolygonFrustum(&in, &out)) continue;
+    ClipList out;
+    if (!ClipFace<false>(i, eye, &out)) continue;
     rc->polygonFill(rc, &out);
   }
 }
@@ -127,11 +137,8 @@ void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* 
 void FaceLoopTextured(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->triangleFill == nullptr || rc->project == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    ClipPoolReset();
-    if (!FaceFacesEye(g_FacePool[i], eye)) continue;
-    ClipList in, out;
-    ClipGatherFaceUV(i, &in);
-    if (!ClipPolygonFrustumUV(&in, &out)) continue;
+    ClipList out;
+    if (!ClipFace<true>(i, eye, &out)) continue;
     const int32_t n = out.count;
     out.corners[n] = nullptr;
     ProjectClipVertices(rc, &out, &g_ModelViewMatrix);
@@ -176,12 +183,9 @@ void FaceLoopLitTexturedLandscape(CRenderContext* rc, int32_t first, int32_t cou
 void FaceLoopLitFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->spanFiller == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    ClipPoolReset();
     const Face& f = g_FacePool[i];
-    if (!FaceFacesEye(f, eye)) continue;
-    ClipList in, out;
-    ClipGatherFace(i, &in);
-    if (!ClipPolygonFrustum(&in, &out)) continue;
+    ClipList out;
+    if (!ClipFace<false>(i, eye, &out)) continue;
     const int32_t n = out.count;
     if (n > SCREEN_POLYGON_MAX) continue;
     if (!SetLightRow(rc, f)) continue;
