@@ -138,6 +138,21 @@ void BillboardZ(CRenderContext* rc, const Sprite* sprite, RECT* rect, int32_t mi
   TexBlitKeyedZ(&t, &steps, &src, rc->zBuffer, p.w, writeZ != 0, tint);
 }
 
+// Places a ground sprite and projects its far end, which lies its height further along
+// world -z; false (rect emptied) when the sprite is not in front of the eye.
+bool PlaceGround(CRenderContext* rc, const Sprite* sprite, float ahead, RECT* rect,
+                 Placement* p, float* farX, float* farY) {
+  if (!Place(rc, &sprite->position, ahead, p)) {
+    EmptyRect(rect);
+    return false;
+  }
+  Vec3 q = sprite->position, cq;
+  q.z -= sprite->height;
+  Mat34TransformPoint(&cq, &q, &g_ModelViewMatrix);
+  ProjectWithScale(rc, &cq, p->s, farX, farY);
+  return true;
+}
+
 }  // namespace
 
 void DrawSpriteZNear(CRenderContext* rc, const Vec3* pos, float halfWidth, float height) {
@@ -173,16 +188,8 @@ void CRenderContext::DrawBillboardZTinted(const Sprite* sprite, RECT* rect, int3
 void CRenderContext::DrawGroundSprite(const Sprite* sprite, RECT* rect, int32_t minWidth,
                                       int32_t minHeight, int32_t maxWidth, int32_t maxHeight) {
   Placement p;
-  if (!Place(this, &sprite->position, 0.0001f, &p)) {
-    EmptyRect(rect);
-    return;
-  }
-  // The far end of the sprite lies its height further along world -z, on the ground.
-  Vec3 q = sprite->position, cq;
-  q.z -= sprite->height;
-  Mat34TransformPoint(&cq, &q, &g_ModelViewMatrix);
   float sx2, sy2;
-  ProjectWithScale(this, &cq, p.s, &sx2, &sy2);
+  if (!PlaceGround(this, sprite, 0.0001f, rect, &p, &sx2, &sy2)) return;
   int32_t w, h;
   int64_t x, y;
   if (landscape) {
@@ -214,15 +221,8 @@ void CRenderContext::DrawGroundSpriteSaveUnder(const Sprite* sprite, RECT* rect,
                                                int32_t maxWidth, int32_t maxHeight,
                                                uint8_t* save) {
   Placement p;
-  if (!Place(this, &sprite->position, 2.0f, &p)) {
-    EmptyRect(rect);
-    return;
-  }
-  Vec3 q = sprite->position, cq;
-  q.z -= sprite->height;
-  Mat34TransformPoint(&cq, &q, &g_ModelViewMatrix);
   float sx2, sy2;
-  ProjectWithScale(this, &cq, p.s, &sx2, &sy2);
+  if (!PlaceGround(this, sprite, 2.0f, rect, &p, &sx2, &sy2)) return;
   int32_t w, h;
   if (landscape) {
     w = FloatToIntSat(p.sy - sy2);
