@@ -272,6 +272,14 @@ int CMaskedBitmap::AttachDCs(HDC imageDc, HDC maskDcIn) {
 
 int CMaskedBitmap::UpdateSize() { return CPlainBitmap::UpdateSize(); }
 
+// Deletes whichever of an image, its mask and their palettes were made.
+static void DeleteParts(HBITMAP image, HBITMAP mask, HPALETTE imagePalette, HPALETTE maskPalette) {
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+  if (imagePalette) DeleteObject(imagePalette);
+  if (maskPalette) DeleteObject(maskPalette);
+}
+
 int CMaskedBitmap::CreateFromBmp(const void* image, DWORD imageSize, const void* maskData, DWORD maskSize) {
   BmpInfo ii, mi;
   if (!BmpParse(image, imageSize, &ii) || !BmpParse(maskData, maskSize, &mi)) return 0;
@@ -280,10 +288,7 @@ int CMaskedBitmap::CreateFromBmp(const void* image, DWORD imageSize, const void*
   HBITMAP ib = (ip && mp) ? BmpCreateDibSection(NULL, &ii) : HBITMAP(0);
   HBITMAP mb = ib ? BmpCreateDibSection(NULL, &mi) : HBITMAP(0);
   if (ib && mb && Attach(ib, mb, ip, mp)) return 1;
-  if (ib) DeleteObject(ib);
-  if (mb) DeleteObject(mb);
-  if (ip) DeleteObject(ip);
-  if (mp) DeleteObject(mp);
+  DeleteParts(ib, mb, ip, mp);
   bitmap = 0;
   mask = 0;
   palette = 0;
@@ -297,10 +302,7 @@ int CMaskedBitmap::LoadResources(HINSTANCE instance, LPCWSTR imageName, LPCWSTR 
   const bool haveImage = LoadBitmapResource(instance, imageName, &ib, &ip);
   const bool haveMask = LoadBitmapResource(instance, maskName, &mb, &mp);
   if (!haveImage || !haveMask) {
-    if (ib) DeleteObject(ib);
-    if (mb) DeleteObject(mb);
-    if (ip) DeleteObject(ip);
-    if (mp) DeleteObject(mp);
+    DeleteParts(ib, mb, ip, mp);
     return MB_ERROR(u"resource not found"), 0;
   }
   return Attach(ib, mb, ip, mp);
