@@ -27,20 +27,21 @@ inline bool SetLightRow(CRenderContext* rc, const Face& f) {
   return true;
 }
 
-// Resets the clip pool, then back-face tests, gathers and frustum-clips face i into out;
-// false when nothing of it is left to draw.
+// Resets the clip pool, then back-face tests, gathers (into in) and frustum-clips (into out)
+// face i; the face, or nullptr when nothing of it is left to draw.
 template <bool kUV>
-inline bool ClipFace(int32_t i, const Vec3* eye, ClipList* out) {
+inline const Face* ClipFace(int32_t i, const Vec3* eye, ClipList* in, ClipList* out) {
   ClipPoolReset();
-  if (!FaceFacesEye(g_FacePool[i], eye)) return false;
-  ClipList in;
+  const Face& f = g_FacePool[i];
+  if (!FaceFacesEye(f, eye)) return nullptr;
   if constexpr (kUV) {
-    ClipGatherFaceUV(i, &in);
-    return ClipPolygonFrustumUV(&in, out) != 0;
+    ClipGatherFaceUV(i, in);
+    if (!ClipPolygonFrustumUV(in, out)) return nullptr;
   } else {
-    ClipGatherFace(i, &in);
-    return ClipPolygonFrustum(&in, out) != 0;
+    ClipGatherFace(i, in);
+    if (!ClipPolygonFrustum(in, out)) return nullptr;
   }
+  return &f;
 }
 
 enum class Proj { Context, Portrait, Landscape };
@@ -91,16 +92,16 @@ template <Proj kProj, bool kLit>
 void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->spanFiller == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    const Face& f = g_FacePool[i];
-    ClipList out;
-    if (!ClipFace<true>(i, eye, &out)) continue;
+    ClipList in, out;
+    const Face* f = ClipFace<true>(i, eye, &in, &out);
+    if (f == nullptr) continue;
     const int32_t n = out.count;
     if (n > SCREEN_POLYGON_MAX) continue;
     out.corners[n] = nullptr;
     ScreenPolygon poly;
     for (int32_t k = 0; k < n; ++k) ProjectCorner<kProj, true>(rc, out.corners[k], &poly.v[k]);
     poly.count = n;
-    if (kLit && !SetLightRow(rc, f)) continue;
+    if (kLit && !SetLightRow(rc, *f)) continue;
     rc->spanFiller(rc, &poly);
   }
 }
@@ -128,8 +129,8 @@ int32_t LightLevel(const Vec3* normal) {
 void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->polygonFill == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    ClipList out;
-    if (!ClipFace<false>(i, eye, &out)) continue;
+    ClipList in, out;
+    if (!ClipFace<false>(i, eye, &in, &out)) continue;
     rc->polygonFill(rc, &out);
   }
 }
@@ -137,8 +138,8 @@ void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* 
 void FaceLoopTextured(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->triangleFill == nullptr || rc->project == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    ClipList out;
-    if (!ClipFace<true>(i, eye, &out)) continue;
+    ClipList in, out;
+    if (!ClipFace<true>(i, eye, &in, &out)) continue;
     const int32_t n = out.count;
     out.corners[n] = nullptr;
     ProjectClipVertices(rc, &out, &g_ModelViewMatrix);
@@ -183,12 +184,12 @@ void FaceLoopLitTexturedLandscape(CRenderContext* rc, int32_t first, int32_t cou
 void FaceLoopLitFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->spanFiller == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
-    const Face& f = g_FacePool[i];
-    ClipList out;
-    if (!ClipFace<false>(i, eye, &out)) continue;
+    ClipList in, out;
+    const Face* f = ClipFace<false>(i, eye, &in, &out);
+    if (f == nullptr) continue;
     const int32_t n = out.count;
     if (n > SCREEN_POLYGON_MAX) continue;
-    if (!SetLightRow(rc, f)) continue;
+    if (!SetLightRow(rc, *f)) continue;
     rc->flatColour = rc->tintTable[rc->litBaseColour & 0xFF];
     out.corners[n] = nullptr;
     ScreenPolygon poly;
