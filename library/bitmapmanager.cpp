@@ -157,6 +157,24 @@ static void ResetObject(CMaskedBitmap* obj, BYTE kind) {
   obj->kindFlags = DWORD(kind) | BITMAP_BANK_OWNED;
 }
 
+// Frees an entry's object as the kind it was made.
+static void FreeObject(CMaskedBitmap* obj) {
+  if (BitmapGetKind(obj) == BITMAP_KIND_MASKED)
+    obj->Free();
+  else
+    static_cast<CPlainBitmap*>(obj)->Free();
+}
+
+// A block loader run over a file mapped for the call.
+static int WithFile(CBitmapBank* bank, int (CBitmapBank::*load)(const void*, DWORD, HDC, int),
+                    LPCWSTR path, HDC hdc, int orientation) {
+  MMFILE* f = mmopen(path, "r");
+  if (!f) return 0;
+  int ok = (bank->*load)(f->buffer, f->size, hdc, orientation);
+  mmclose(f);
+  return ok;
+}
+
 int CBitmapBank::LoadBlock(const void* block, DWORD size, HDC hdc, int orientation) {
   Free();
   BlockView view;
@@ -187,11 +205,7 @@ int CBitmapBank::LoadBlock(const void* block, DWORD size, HDC hdc, int orientati
 }
 
 int CBitmapBank::LoadFile(LPCWSTR path, HDC hdc, int orientation) {
-  MMFILE* f = mmopen(path, "r");
-  if (!f) return 0;
-  int ok = LoadBlock(f->buffer, f->size, hdc, orientation);
-  mmclose(f);
-  return ok;
+  return WithFile(this, &CBitmapBank::LoadBlock, path, hdc, orientation);
 }
 
 int CBitmapBank::ReloadBlock(const void* block, DWORD size, HDC hdc, int orientation) {
@@ -219,10 +233,7 @@ int CBitmapBank::ReloadBlock(const void* block, DWORD size, HDC hdc, int orienta
 
   for (int i = 0; i < count; ++i) {
     DeleteEntryObjects(&palettes[i], &bitmaps[i], &dcs[i]);
-    if (BitmapGetKind(&objects[i]) == BITMAP_KIND_MASKED)
-      objects[i].Free();
-    else
-      static_cast<CPlainBitmap&>(objects[i]).Free();
+    FreeObject(&objects[i]);
     ResetObject(&objects[i], kinds[i]);
     palettes[i] = newPalettes[i];
     bitmaps[i] = newBitmaps[i];
@@ -236,11 +247,7 @@ int CBitmapBank::ReloadBlock(const void* block, DWORD size, HDC hdc, int orienta
 }
 
 int CBitmapBank::ReloadFile(LPCWSTR path, HDC hdc, int orientation) {
-  MMFILE* f = mmopen(path, "r");
-  if (!f) return 0;
-  int ok = ReloadBlock(f->buffer, f->size, hdc, orientation);
-  mmclose(f);
-  return ok;
+  return WithFile(this, &CBitmapBank::ReloadBlock, path, hdc, orientation);
 }
 
 CPlainBitmap* CBitmapBank::FindBitmap(WORD id, int* kindOut) {
@@ -256,12 +263,7 @@ CPlainBitmap* CBitmapBank::FindBitmap(WORD id, int* kindOut) {
 void CBitmapBank::Free() {
   for (int i = 0; i < count; ++i) {
     if (dcs && bitmaps && palettes) DeleteEntryObjects(&palettes[i], &bitmaps[i], &dcs[i]);
-    if (objects) {
-      if (BitmapGetKind(&objects[i]) == BITMAP_KIND_MASKED)
-        objects[i].Free();
-      else
-        static_cast<CPlainBitmap&>(objects[i]).Free();
-    }
+    if (objects) FreeObject(&objects[i]);
   }
   delete[] objects;
   delete[] kinds;
