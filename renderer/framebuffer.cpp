@@ -39,6 +39,17 @@ void CDibSurface::Release() {
   size = 0;
 }
 
+// The header of a top-down DIB of w x h.
+static void SetTopDownHeader(BITMAPINFOHEADER* header, int32_t w, int32_t h, WORD bitCount,
+                             DWORD compression) {
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = w;
+  header->biHeight = -h;
+  header->biPlanes = 1;
+  header->biBitCount = bitCount;
+  header->biCompression = compression;
+}
+
 // A DIB section of the described format selected into a DC of its own; 0 (nothing kept) on
 // failure.
 static int32_t MakeDib(HDC windowDc, const BITMAPINFO* info, int32_t bitsPerPixel,
@@ -69,12 +80,7 @@ int32_t CDibSurface::CreateDib8(HDC windowDc, int32_t w, int32_t h, DibImage* ou
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
   } info = {};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = w;
-  info.header.biHeight = -h;  // top-down
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 8;
-  info.header.biCompression = BI_RGB;
+  SetTopDownHeader(&info.header, w, h, 8, BI_RGB);
   info.header.biClrUsed = 256;
   info.header.biClrImportant = 256;
   if (palette != nullptr) std::memcpy(info.colours, palette, sizeof(info.colours));
@@ -87,12 +93,7 @@ int32_t CDibSurface::CreateDib16(HDC windowDc, int32_t w, int32_t h, DibImage* o
     BITMAPINFOHEADER header;
     DWORD masks[3];
   } info = {};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = w;
-  info.header.biHeight = -h;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 16;
-  info.header.biCompression = BI_BITFIELDS;
+  SetTopDownHeader(&info.header, w, h, 16, BI_BITFIELDS);
   info.masks[0] = 0x1F;
   info.masks[1] = 0x3E0;
   info.masks[2] = 0x7C00;
