@@ -2,6 +2,7 @@
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
 #include "renderer/rendercontext.h"
+#include "renderer/tri_order.h"
 
 namespace {
 
@@ -66,15 +67,11 @@ inline float NonZero(float h) { return h == 0.0f ? 0.1f : h; }
 
 void FillTriangleTexturedAffine(CRenderContext* rc, const AffineVertex* t) {
   if (rc->drawTarget == nullptr || rc->texels == nullptr || rc->pitch <= 0) return;
-  int32_t top = 0;
-  if (t[1].y < t[top].y) top = 1;
-  if (t[2].y < t[top].y) top = 2;
-  const int32_t ia = (top + 1) % 3;
-  const int32_t ib = (top + 2) % 3;
-  const bool midIsB = t[ib].y < t[ia].y;
-  const AffineVertex& T = t[top];
-  const AffineVertex& A = t[ia];
-  const AffineVertex& B = t[ib];
+  const TriOrder o = OrderTriangle(t);
+  const bool midIsB = o.midIsB;
+  const AffineVertex& T = t[o.top];
+  const AffineVertex& A = t[o.a];
+  const AffineVertex& B = t[o.b];
   const AffineVertex& M = midIsB ? B : A;
   const AffineVertex& Bo = midIsB ? A : B;
 

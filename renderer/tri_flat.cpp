@@ -2,6 +2,7 @@
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
 #include "renderer/rendercontext.h"
+#include "renderer/tri_order.h"
 
 namespace {
 
@@ -36,13 +37,10 @@ inline void TriRows(uint8_t* target, int32_t pitch, int32_t height, int32_t y0, 
 template <class Pixel>
 inline void TriangleWalk(CRenderContext* rc, const ScreenPoint* t, Pixel pixel) {
   if (rc->drawTarget == nullptr || rc->pitch <= 0) return;
-  int32_t top = 0;
-  if (t[1].y < t[top].y) top = 1;
-  if (t[2].y < t[top].y) top = 2;
-  const int32_t a = (top + 1) % 3;
-  const int32_t b = (top + 2) % 3;
-  const bool midIsB = t[b].y < t[a].y;
-  const ScreenPoint& T = t[top];
+  const TriOrder o = OrderTriangle(t);
+  const int32_t a = o.a, b = o.b;
+  const bool midIsB = o.midIsB;
+  const ScreenPoint& T = t[o.top];
   const ScreenPoint& M = t[midIsB ? b : a];
   const ScreenPoint& B = t[midIsB ? a : b];
   int32_t stepL = FloatToIntSat((T.x - t[a].x) / (T.y - t[a].y) * 256.0f);
