@@ -16,10 +16,20 @@ std::vector<BYTE> Bytes(const NetPacket& p) {
   return std::vector<BYTE>(b, b + PacketSize(&p));
 }
 
+NetMessage View(const std::vector<BYTE>& bytes);
+
+// Reads a built command back; the bytes stay in *held while cmd points into them.
+bool ReadBack(const NetPacket& p, std::vector<BYTE>* held, NetCommand* cmd);
+
 NetMessage View(const std::vector<BYTE>& bytes) {
   NetMessage m{};
   EXPECT_TRUE(NetMessageFromBytes(bytes.data(), bytes.size(), &m));
   return m;
+}
+
+bool ReadBack(const NetPacket& p, std::vector<BYTE>* held, NetCommand* cmd) {
+  *held = Bytes(p);
+  return NetReadCommand(View(*held), cmd);
 }
 
 // A raw message from header fields and payload bytes.
@@ -301,8 +311,9 @@ TEST(NetProtocolRoundTrip, ChatAndCommands) {
   // Room record in a channel command, and the reply form in a private one.
   GameRoomInfo room = SampleRoom();
   NetCommand cmd;
+  std::vector<BYTE> held;
   ASSERT_TRUE(NetBuildCommandRecord(&p, CSM_CHANNEL_COMMAND, ROOMCMD_INFO, "hostuser", nullptr, room));
-  ASSERT_TRUE(NetReadCommand(View(Bytes(p)), &cmd));
+  ASSERT_TRUE(ReadBack(p, &held, &cmd));
   EXPECT_FALSE(cmd.hasTarget);
   GameRoomInfo roomOut;
   ASSERT_TRUE(NetReadRoomInfo(cmd, &roomOut));
@@ -310,7 +321,7 @@ TEST(NetProtocolRoundTrip, ChatAndCommands) {
 
   NetRoomReply reply{ROOM_QUERY_KIND, sizeof(GameRoomInfo), room};
   ASSERT_TRUE(NetBuildCommandRecord(&p, CSM_PRIVATE_COMMAND, ROOMCMD_JOIN_REPLY, "hostuser", "guest1", reply));
-  ASSERT_TRUE(NetReadCommand(View(Bytes(p)), &cmd));
+  ASSERT_TRUE(ReadBack(p, &held, &cmd));
   EXPECT_TRUE(cmd.hasTarget);
   EXPECT_EQ(std::string(cmd.target), "guest1");
   NetRoomReply replyOut;
@@ -320,7 +331,7 @@ TEST(NetProtocolRoundTrip, ChatAndCommands) {
   // File transfer commands.
   WCHAR name[NET_FILE_NAME_MAX + 1];
   ASSERT_TRUE(NetBuildFileOpen(&p, "guest1", "hostuser", u"links.crs"));
-  ASSERT_TRUE(NetReadCommand(View(Bytes(p)), &cmd));
+  ASSERT_TRUE(ReadBack(p, &held, &cmd));
   ASSERT_TRUE(NetReadFileOpen(cmd, name));
   EXPECT_EQ(std::u16string(name), u"links.crs");
 
@@ -328,7 +339,7 @@ TEST(NetProtocolRoundTrip, ChatAndCommands) {
   for (size_t i = 0; i < sizeof block; ++i) block[i] = (BYTE)(i * 7);
   for (size_t n : {size_t(0), size_t(1), NET_FILE_BLOCK_MAX}) {
     ASSERT_TRUE(NetBuildFileData(&p, "hostuser", "guest1", 800, block, n));
-    ASSERT_TRUE(NetReadCommand(View(Bytes(p)), &cmd));
+    ASSERT_TRUE(ReadBack(p, &held, &cmd));
     DWORD offset;
     const BYTE* got;
     size_t gotN;
@@ -342,7 +353,7 @@ TEST(NetProtocolRoundTrip, ChatAndCommands) {
   // Game event in an exclusive command, read back in the channel form.
   BYTE event[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   ASSERT_TRUE(NetBuildGameEvent(&p, "owner", nullptr, NetEventHead{16, 7, 1, 1}, event));
-  ASSERT_TRUE(NetReadCommand(View(Bytes(p)), &cmd));
+  ASSERT_TRUE(ReadBack(p, &held, &cmd));
   EXPECT_FALSE(cmd.hasTarget);
   NetEventHead head;
   const BYTE* data;
@@ -351,7 +362,7 @@ TEST(NetProtocolRoundTrip, ChatAndCommands) {
   EXPECT_EQ(std::memcmp(data, event, 16), 0);
   // The same with a target reads in the private form.
   ASSERT_TRUE(NetBuildGameEvent(&p, "owner", "late", NetEventHead{16, 8, 1, 1}, event));
-  ASSERT_TRUE(NetReadCommand(View(Bytes(p)), &cmd));
+  ASSERT_TRUE(ReadBack(p, &held, &cmd));
   EXPECT_TRUE(cmd.hasTarget);
   EXPECT_EQ(std::string(cmd.target), "late");
 }
@@ -375,10 +386,11 @@ TEST(NetProtocolRoundTrip, FixedCommandRecords) {
   rank.second = 71;
   NetPacket p;
   NetCommand cmd;
+  std::vector<BYTE> held;
 
   auto send = [&](WORD id, WORD sub, const char* to, const void* data, size_t n) {
     EXPECT_TRUE(NetBuildCommand(&p, id, sub, "sender", to, data, n)) << sub;
-    return NetReadCommand(View(Bytes(p)), &cmd);
+    return ReadBack(p, &held, &cmd);
   };
   ASSERT_TRUE(send(CSM_PRIVATE_COMMAND, TOURCMD_START_HOST, "player", &start, sizeof start));
   TourStartInfo startOut;
