@@ -34,9 +34,11 @@ bool ReadBack(const NetPacket& p, std::vector<BYTE>* held, NetCommand* cmd) {
 
 // A raw message from header fields and payload bytes.
 std::vector<BYTE> Raw(WORD id, WORD subId, std::vector<BYTE> payload) {
-  std::vector<BYTE> out = {(BYTE)id, (BYTE)(id >> 8), (BYTE)subId, (BYTE)(subId >> 8), 0, 0,
-                           (BYTE)payload.size(), (BYTE)(payload.size() >> 8)};
-  out.insert(out.end(), payload.begin(), payload.end());
+  std::vector<BYTE> out(8 + payload.size());
+  const BYTE head[8] = {(BYTE)id, (BYTE)(id >> 8), (BYTE)subId, (BYTE)(subId >> 8), 0, 0,
+                        (BYTE)payload.size(), (BYTE)(payload.size() >> 8)};
+  std::memcpy(out.data(), head, 8);
+  if (!payload.empty()) std::memcpy(out.data() + 8, payload.data(), payload.size());
   return out;
 }
 
