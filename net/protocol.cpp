@@ -276,6 +276,10 @@ bool NetIsResultId(WORD id) {
          id == 410 || id == 411 || (id >= 420 && id <= 424) || (id >= 430 && id <= 437) || id == 470 || id == 471;
 }
 
+bool NetMessageCarriesSecret(WORD id) {
+  return id == CSM_REGISTER_USER || id == CSM_CHECK_LOGIN || id == CSM_LOGIN || id == CSM_JOIN_CHANNEL;
+}
+
 WORD NetServerTypeFromName(const char* name) {
   static const char* const names[] = {"CS_SVRT_NONE", "CS_SVRT_CONNSVR", "CS_SVRT_DATASVR", "CS_SVRT_MAINSVR",
                                       "CS_SVRT_FILESVR"};
@@ -354,6 +358,29 @@ void NetCopyId(char* field, size_t size, const char* text) {
 void NetCopyText(WCHAR* field, size_t chars, const WCHAR* text) {
   std::memset(field, 0, chars * sizeof(WCHAR));
   for (size_t i = 0; text && i + 1 < chars && text[i]; ++i) field[i] = text[i];
+}
+
+namespace {
+
+void CopyLowBytes(char* field, size_t size, const WCHAR* text) {
+  std::memset(field, 0, size);
+  for (size_t i = 0; text && i + 1 < size && text[i]; ++i) field[i] = (char)(BYTE)text[i];
+}
+
+}  // namespace
+
+REGUSERFORM NetMakeRegUserForm(const WCHAR* userId, const WCHAR* password, const WCHAR* name, const WCHAR* email,
+                               const WCHAR* comment) {
+  REGUSERFORM form{};
+  form.size = REGUSERFORM_SIZE;
+  form.version = REGUSERFORM_VERSION;
+  form.letter = 'N';
+  CopyLowBytes(form.userId, sizeof form.userId, userId);
+  CopyLowBytes(form.password, sizeof form.password, password);
+  NetCopyText(form.name, 24, name);
+  CopyLowBytes(form.email, sizeof form.email, email);
+  NetCopyText(form.comment, 128, comment);
+  return form;
 }
 
 ChannelInfo NetMakeChannelInfo(const WCHAR* name, const char* owner, BYTE type, BYTE slotCount) {

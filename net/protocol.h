@@ -494,6 +494,10 @@ const BYTE* NetAddressToBytes(DWORD address);
 const WCHAR* NetAddressToText(DWORD address);
 // True for every message id that carries the result form.
 bool NetIsResultId(WORD id);
+// True for the requests whose payload holds a password (registration, login
+// check, login, channel join). The peer needs it in the clear, so such
+// payloads must never be written to a log or trace.
+bool NetMessageCarriesSecret(WORD id);
 
 // ---------------------------------------------------------------------------
 // Received messages
@@ -523,6 +527,11 @@ bool NetServiceHeaderIsValid(const NetServiceHeader& header);
 void NetCopyId(char* field, size_t size, const char* text);
 // Copies a UTF-16 text into a fixed field: at most chars - 1 units, rest zero.
 void NetCopyText(WCHAR* field, size_t chars, const WCHAR* text);
+// A registration form from entered texts: the low byte of each character of
+// ID, password and e-mail, name and comment as UTF-16, each cut to its field
+// and terminated; size, version and the letter N set.
+REGUSERFORM NetMakeRegUserForm(const WCHAR* userId, const WCHAR* password, const WCHAR* name, const WCHAR* email,
+                               const WCHAR* comment);
 // A chat or game channel record as the game creates it.
 ChannelInfo NetMakeChannelInfo(const WCHAR* name, const char* owner, BYTE type, BYTE slotCount);
 

@@ -572,6 +572,33 @@ TEST(NetProtocolMalformed, FramingAndStringsTerminated) {
   EXPECT_EQ(std::u16string(c.text), u"h");
 }
 
+TEST(NetProtocolRecords, RegUserFormCutsAndTerminatesFields) {
+  std::u16string longId(20, u'u');
+  std::u16string longName(30, u'n');
+  REGUSERFORM f = NetMakeRegUserForm(longId.c_str(), u"pass", longName.c_str(), u"a@b.c", u"hi");
+  const BYTE* b = reinterpret_cast<const BYTE*>(&f);
+  EXPECT_EQ(b[0] | b[1] << 8, 472);
+  EXPECT_EQ(b[2] | b[3] << 8, 1);
+  EXPECT_EQ(b[4], 'N');
+  EXPECT_EQ(std::string(f.userId), std::string(15, 'u'));  // first 15 characters
+  EXPECT_EQ(b[23], 0);
+  EXPECT_EQ(b[39], 0);
+  EXPECT_EQ(b[215], 0);
+  EXPECT_EQ(std::u16string(f.name), longName.substr(0, 23));
+  EXPECT_EQ(std::string(f.email), "a@b.c");
+  // Survives the wire.
+  NetPacket p;
+  ASSERT_TRUE(NetBuildRegisterUser(&p, f));
+  std::vector<BYTE> bytes = Bytes(p);
+  REGUSERFORM out;
+  ASSERT_TRUE(NetReadRegisterUser(View(bytes), &out));
+  EXPECT_EQ(std::memcmp(&out, &f, sizeof f), 0);
+
+  for (WORD id : {CSM_REGISTER_USER, CSM_CHECK_LOGIN, CSM_LOGIN, CSM_JOIN_CHANNEL})
+    EXPECT_TRUE(NetMessageCarriesSecret(id)) << id;
+  for (WORD id : {CSM_CHECK_USERID, CSM_CHANNEL_MESSAGE, CSM_LOGIN_RESULT}) EXPECT_FALSE(NetMessageCarriesSecret(id));
+}
+
 TEST(NetProtocolTables, TextsNamesAndIds) {
   EXPECT_STREQ(NetResultText(0), "no error");
   EXPECT_STREQ(NetResultText(33), "user not registered");
