@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "library/recordpack.h"
+#include "platform/testing.h"
+#include "platform/ui.h"
 #include "shell/scorecard.h"
 #include "tests/shell_records/device_root.h"
 #include "tools/gfxlib/bmpwrite.h"
@@ -361,6 +363,30 @@ TEST_F(Course, LogosBecomeBitmaps) {
   EXPECT_EQ(CourseReadInfo(u"\\bad.crs", nullptr, &only, nullptr, nullptr, 0, nullptr, nullptr, nullptr), 1);
   only.Free();
   EXPECT_EQ(CourseLoad(u"\\bad.crs"), 1);  // the course itself needs only their presence
+}
+
+LRESULT TitleProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+TEST_F(Course, TitleShowsTheLongName) {
+  plat::testing::Begin();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = TitleProc;
+  wc.lpszClassName = u"ShellRecordsMain";
+  RegisterClassW(&wc);
+  HWND main = CreateWindowExW(0, u"ShellRecordsMain", u"Ulmex", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  CourseSetTitleWindow(main);
+  Bytes longName = Utf16(std::u16string(70, u'L'));
+  Write("hills.crs", "LNAM", &longName);
+  ASSERT_EQ(CourseLoad(u"\\hills.crs"), 1);
+  WCHAR title[100];
+  GetWindowTextW(main, title, 100);
+  EXPECT_EQ(std::u16string(title), u"Ulmex-" + std::u16string(63, u'L'));
+  DestroyWindow(main);
+  CourseSetCurrent(u"x", u"after", nullptr);  // a closed window is left alone
+  CourseSetTitleWindow(nullptr);
+  plat::testing::RunUntilIdle();
 }
 
 TEST(BmpBlob, FreesItsDataInEveryCase) {
