@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/mmfile.h"
+#include "library/mmreader.h"
 #include "renderer/geomquery.h"
 #include "renderer/texture.h"
 #include "renderer/util.h"
@@ -16,37 +17,7 @@ constexpr uint32_t kMinTextureEntry = 2;  // two empty strings
 constexpr uint32_t kMinFaceGroup = 5;     // flags, empty name, face count
 constexpr uint32_t kMinSpriteGroup = 6;   // two empty strings, count
 
-struct Reader {
-  MMFILE* stream;
-  bool ok = true;
-
-  uint32_t Remaining() const { return stream->position <= stream->size ? stream->size - stream->position : 0; }
-  bool Read(void* dst, uint32_t n) {
-    if (!ok || Remaining() < n || mmread(dst, 1, n, stream) != n) ok = false;
-    return ok;
-  }
-  uint8_t U8() {
-    uint8_t b[1] = {0};
-    Read(b, 1);
-    return b[0];
-  }
-  uint16_t U16() {
-    uint8_t b[2] = {0, 0};
-    Read(b, 2);
-    return uint16_t(b[0] | b[1] << 8);
-  }
-  uint32_t U32() {
-    uint8_t b[4] = {0, 0, 0, 0};
-    Read(b, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-  }
-  float F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    if (!std::isfinite(f)) ok = false;
-    return f;
-  }
+struct Reader : MmReader {
   bool String(char* buffer) {
     if (ok && !ModelReadString(stream, buffer)) ok = false;
     return ok;
@@ -263,7 +234,7 @@ int32_t ModelReadString(MMFILE* stream, char* buffer, int32_t capacity) {
 int32_t ModelReadObjbHeader(LPCWSTR name, GeometryCounts* counts) {
   MMFILE* s = ModelOpenStream(name, "r");
   if (!s) return 0;
-  Reader r{s};
+  Reader r{{s}};
   GeometryCounts c;
   const bool ok = ReadMagic(&r) && ReadCounts(&r, &c);
   mmclose(s);
@@ -283,7 +254,7 @@ Model* ModelLoadObjbStream(MMFILE* stream, int32_t acceptTextureList) {
   model->firstVertex = g_VertexCount;
   model->firstSprite = g_SpriteCount;
   const PoolMark mark = MarkPools();
-  Reader r{stream};
+  Reader r{{stream}};
   if (!LoadBody(&r, model, &state, acceptTextureList)) {
     RestorePools(mark);
     ModelFree(model);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "library/mmfile.h"
+#include "library/mmreader.h"
 #include "renderer/geomquery.h"
 #include "renderer/texture.h"
 #include "renderer/util.h"
@@ -20,37 +21,7 @@ constexpr int32_t kIndexMax = 32767;
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-struct Reader {
-  MMFILE* stream;
-  bool ok = true;
-
-  uint32_t Remaining() const { return stream->position <= stream->size ? stream->size - stream->position : 0; }
-  bool Read(void* dst, uint32_t n) {
-    if (!ok || Remaining() < n || mmread(dst, 1, n, stream) != n) ok = false;
-    return ok;
-  }
-  uint8_t U8() {
-    uint8_t b[1] = {0};
-    Read(b, 1);
-    return b[0];
-  }
-  uint16_t U16() {
-    uint8_t b[2] = {0, 0};
-    Read(b, 2);
-    return uint16_t(b[0] | b[1] << 8);
-  }
-  uint32_t U32() {
-    uint8_t b[4] = {0, 0, 0, 0};
-    Read(b, 4);
-    return Le32(b);
-  }
-  float F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    if (!std::isfinite(f)) ok = false;
-    return f;
-  }
+struct Reader : MmReader {
   Vec3 Point() {
     Vec3 v;
     v.x = F32();
@@ -316,7 +287,7 @@ void TerrainKindToLie(Model* model) {
 
 Model* Objy10Parse(MMFILE* stream, HoleHeader* header, GeometryCounts* add) {
   if (!stream || !header) return nullptr;
-  Reader r{stream};
+  Reader r{{stream}};
   HoleHeaderRecord rec;
   Arrays arrays;
   if (!ReadHead(&r, &rec, &arrays)) return nullptr;
