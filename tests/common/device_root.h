@@ -12,15 +12,20 @@
 
 #include "platform/base.h"
 
+// A new empty folder named PREFIX-XXXXXX under $OX_TEST_TMP (or /tmp); empty on failure.
+inline std::string NewTestDir(const std::string& prefix) {
+  const char* base = std::getenv("OX_TEST_TMP");
+  std::string dir = base && *base ? base : "/tmp";
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  std::string tmpl = dir + "/" + prefix + "-XXXXXX";
+  return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
 class DeviceRoot : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("OX_TEST_TMP");
-    std::string dir = base && *base ? base : "/tmp";
-    ::mkdir(dir.c_str(), 0777);
-    std::string tmpl = dir + "/root-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
+    root_ = NewTestDir("root");
+    ASSERT_FALSE(root_.empty());
     plat::SetDeviceRoot(root_);
   }
   void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }

@@ -8,17 +8,15 @@
 #include <iterator>
 #include <string>
 
+#include "tests/common/device_root.h"
+
 namespace {
 
 class PackTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("OX_TEST_TMP");
-    std::string dir = base && *base ? base : "/tmp";
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    std::string tmpl = dir + "/packtool-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = NewTestDir("packtool");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 

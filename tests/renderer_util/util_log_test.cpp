@@ -7,17 +7,15 @@
 #include <string>
 
 #include "renderer/util.h"
+#include "tests/common/device_root.h"
 
 namespace {
 
 std::string g_lastHooked;
 
 TEST(UtilLog, NewLogAndTraceLines) {
-  const char* base = std::getenv("OX_TEST_TMP");
-  std::string dir = base && *base ? base : "/tmp";
-  std::system(("mkdir -p '" + dir + "'").c_str());
-  std::string root = dir + "/utillog-XXXXXX";
-  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  const std::string root = NewTestDir("utillog");
+  ASSERT_FALSE(root.empty());
   plat::SetDeviceRoot(root);
   ASSERT_EQ(UtilSetDataDir(u"\\"), 1);
 

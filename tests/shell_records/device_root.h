@@ -2,30 +2,21 @@
 // game's and the owner's registry keys.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/base.h"
 #include "shell/settings.h"
+#include "tests/common/device_root.h"
 
-class ShellRoot : public ::testing::Test {
+class ShellRoot : public DeviceRoot {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("OX_TEST_TMP");
-    std::string dir = base && *base ? base : "/tmp";
-    ::mkdir(dir.c_str(), 0777);
-    std::string tmpl = dir + "/shell-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    plat::SetDeviceRoot(root_);
+    DeviceRoot::SetUp();
     MakeKey(HKEY_LOCAL_MACHINE, kGameRegKey);
     MakeKey(HKEY_CURRENT_USER, kOwnerRegKey);
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   static void MakeKey(HKEY root, LPCWSTR subKey) {
     HKEY key = nullptr;
@@ -44,10 +35,8 @@ class ShellRoot : public ::testing::Test {
   static void SetString(HKEY root, LPCWSTR subKey, LPCWSTR name, const std::u16string& text) {
     SetValue(root, subKey, name, REG_SZ, text.c_str(), DWORD((text.size() + 1) * 2));
   }
+  using DeviceRoot::Put;
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(root_ + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Put(name, std::string(bytes.begin(), bytes.end()));
   }
-
-  std::string root_;
 };
