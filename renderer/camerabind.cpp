@@ -160,7 +160,7 @@ void CRenderContext::DrawModel(const Model* model) {
 void CRenderContext::DrawModelFromEye(const Model* model, const Vec3* eye) {
   if (model == nullptr) return;
   if (renderType == RENDER_TEXTURED_Z_FAST || renderType == RENDER_LIT_TEXTURED)
-    ClipSetFarPlane(FAR_PLANE_DISTANCE);
+    ClipSetFarPlane(-FAR_PLANE_DISTANCE);  // the camera z axis points back at the eye
   // Last group first: a group is painted over the ones after it.
   for (int32_t g = model->groupCount - 1; g >= 0; --g) {
     const FaceGroup& fg = model->groups[g];

@@ -7,10 +7,10 @@
 
 struct FaceGroup;
 
-constexpr int32_t CLIP_VERTEX_MAX = 25;
-// Largest face the pipelines take: n corners keep at most n + 4 after the four planes and use
-// at most n + 8 clip vertices, and a projected polygon holds 15 corners.
-constexpr int32_t CLIP_FACE_CORNERS_MAX = 11;
+// Largest face the pipelines take, the largest a model face may have: n corners keep at most
+// n + 4 after the four planes and use at most n + 8 clip vertices.
+constexpr int32_t CLIP_FACE_CORNERS_MAX = 30;
+constexpr int32_t CLIP_VERTEX_MAX = CLIP_FACE_CORNERS_MAX + 8;
 
 struct ClipVertex {
   float x, y, z;  // position; screen x, screen y and camera z once projected

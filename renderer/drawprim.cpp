@@ -46,6 +46,11 @@ bool ClipProject(CRenderContext* rc, const Vec3* a, const Vec3* b, Vec3* pa, Vec
   return true;
 }
 
+bool SameSelection(const TextureSelection& a, const TextureSelection& b) {
+  return a.pixels == b.pixels && a.palette == b.palette && a.width == b.width &&
+         a.height == b.height && a.log2Width == b.log2Width && a.kind == b.kind;
+}
+
 int32_t AddSat(int32_t a, int32_t b) {
   const int64_t s = static_cast<int64_t>(a) + b;
   return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int32_t>(s);
@@ -54,15 +59,17 @@ int32_t AddSat(int32_t a, int32_t b) {
 }  // namespace
 
 void CRenderContext::SelectTexture(int32_t index) {
-  if (index < 0 || index == currentTexture) return;
-  if (g_TextureTable == nullptr || index >= g_TextureCount) return;
+  if (index < 0 || g_TextureTable == nullptr || index >= g_TextureCount) return;
   const TextureEntry& e = g_TextureTable[index];
-  // The side comes from the log2 field; it is lowered when the image is too small for it.
-  int32_t log2 = e.log2Width < 0 ? 0 : e.log2Width > 15 ? 15 : e.log2Width;
+  // The same index is selected again only when its entry still holds the image selected:
+  // freeing the table or loading a new image in place makes the old selection stale.
+  const TextureSelection key = {e.pixels, e.palette, e.width, e.height, e.log2Width, e.kind};
+  if (index == currentTexture && SameSelection(key, selected)) return;
+  selected = key;
+  const int32_t log2 = TextureDrawLog2(e);
   const int64_t available = e.pixels != nullptr && e.width > 0 && e.height > 0
                              ? static_cast<int64_t>(e.width) * e.height
                              : 0;
-  while (log2 > 0 && (int64_t{1} << (2 * log2)) > available) --log2;
   currentTexture = index;
   textureLog2 = log2;
   textureSide = 1 << log2;

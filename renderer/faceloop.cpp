@@ -47,10 +47,11 @@ inline const Face* ClipFace(int32_t i, const Vec3* eye, ClipList* in, ClipList* 
 enum class Proj { Context, Portrait, Landscape };
 
 // In landscape every texture is stored turned clockwise; the face's texture coordinates turn
-// with it, so that textured faces look as they do upright.
+// with it, so that textured faces look as they do upright. Coordinates are continuous: texel
+// row r covers [r, r + 1) and turns into the column covering (S - r - 1, S - r].
 inline void TurnUV(const CRenderContext* rc, float* u, float* v) {
   const float t = *u;
-  *u = static_cast<float>(rc->textureSide - 1) - *v;
+  *u = static_cast<float>(rc->textureSide) - *v;
   *v = t;
 }
 

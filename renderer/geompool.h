@@ -113,8 +113,8 @@ struct ModelLoadState {
   int32_t reserved2;
 };
 
-// Largest face the clipper can take; loaders refuse larger ones.
-constexpr int32_t GEO_FACE_CORNERS_MAX = 11;
+// Largest face a model may hold and the clipper takes; loaders refuse larger ones.
+constexpr int32_t GEO_FACE_CORNERS_MAX = 30;
 
 extern Vec3* g_VertexPool;
 extern int32_t g_VertexCount;

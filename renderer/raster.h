@@ -7,7 +7,9 @@
 class CRenderContext;
 struct ClipList;
 
-constexpr int32_t SCREEN_POLYGON_MAX = 15;
+// A clipped face of the most corners keeps 4 more after the four frustum planes.
+constexpr int32_t SCREEN_POLYGON_MAX = 34;
+constexpr int32_t TINT_POLYGON_MAX = 15;
 
 struct ScreenVertex {
   int32_t x;  // screen x, truncated toward zero
@@ -36,7 +38,7 @@ struct TintVertex {
 };
 
 struct TintPolygon {
-  TintVertex v[SCREEN_POLYGON_MAX];
+  TintVertex v[TINT_POLYGON_MAX];
   int32_t count;
 };
 

@@ -9,6 +9,7 @@
 #include "renderer/project.h"
 #include "renderer/raster.h"
 #include "renderer/sprite.h"
+#include "renderer/texture.h"
 #include "renderer/util.h"
 
 ProjectionInfo g_ProjectionInfo = {512.0f, 384.0f, 512, 384, 512.0f, 2.0f, 256.0f, 256.0f, 192.0f};
@@ -23,7 +24,11 @@ CRenderContext::CRenderContext() {
   SetViewportOffset(0, 0);
 }
 
-CRenderContext::~CRenderContext() { FreeBuffers(); }
+// A context that goes leaves the table upright, as a new context starts.
+CRenderContext::~CRenderContext() {
+  if (landscape) SwitchOrientation(0);
+  FreeBuffers();
+}
 
 int32_t CRenderContext::SetViewport(int32_t width, int32_t height) {
   SwitchOrientation(0);  // textures are stored upright again before the new viewport
@@ -215,17 +220,21 @@ void CRenderContext::SetRenderType(int32_t type) {
 }
 
 void CRenderContext::SwitchOrientation(int32_t toLandscape) {
-  if (landscape == toLandscape) return;
-  uint8_t* scratch = static_cast<uint8_t*>(std::malloc(TEXTURE_ROTATE_SCRATCH));
-  if (scratch == nullptr) {
-    UtilErrorSink("Can't Alloc TextureRotate Buffer");
-    return;
+  // The table keeps its own orientation: it is turned only when it is stored otherwise.
+  if (g_TextureTableLandscape != toLandscape && g_TextureCount > 0) {
+    uint8_t* scratch = static_cast<uint8_t*>(std::malloc(TEXTURE_ROTATE_SCRATCH));
+    if (scratch == nullptr) {
+      UtilErrorSink("Can't Alloc TextureRotate Buffer");
+      return;
+    }
+    RotateAllTextures(this, toLandscape, scratch);
+    std::free(scratch);
   }
+  g_TextureTableLandscape = toLandscape;
+  if (landscape == toLandscape) return;
   landscape = toLandscape;
   project = toLandscape ? ProjectCameraPointLandscape : ProjectCameraPoint;
   transformProject = toLandscape ? TransformProjectVertexLandscape : TransformProjectVertex;
   UpdateProjection();
-  RotateAllTextures(this, toLandscape, scratch);
-  std::free(scratch);
   SetRenderType(renderType);
 }

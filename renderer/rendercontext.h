@@ -58,6 +58,14 @@ typedef void (*TriangleFillFn)(CRenderContext* rc, const AffineVertex* tri);
 typedef void (*SpriteDrawerFn)(CRenderContext* rc, const Vec3* pos, float halfWidth,
                                float height);
 
+// What a texture selection was made from; a table entry that no longer matches it is
+// selected afresh.
+struct TextureSelection {
+  const uint8_t* pixels;
+  const uint16_t* palette;
+  int32_t width, height, log2Width, kind;
+};
+
 class CRenderContextBase {
  public:
   virtual ~CRenderContextBase() = default;
@@ -156,6 +164,7 @@ class CRenderContext : public CRenderContextBase {
   float projectionScale = 0.0f;
   int32_t textureKind = 0;
   int32_t currentTexture = -1;
+  TextureSelection selected = {};
   int32_t textureLog2 = 0;
   uint32_t textureMask = 0;
   int32_t textureSide = 0;

@@ -1,6 +1,7 @@
 // The edge walk shared by the span fillers and the shade polygons.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "renderer/fixmath.h"
@@ -29,9 +30,9 @@ inline void SpanEdgeStep(SpanEdge* e) {
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
 // order, the right walker backward. For every row inside [0, height) with xr - xl > 0 it
 // calls span(y, xl, xr, left, right); the span clips xl and xr to the row itself.
-template <class V, class Setup, class Span>
-inline void SpanWalk(const V* v, int32_t n, int32_t height, Setup setup, Span span) {
-  if (n <= 0 || n > SCREEN_POLYGON_MAX) return;
+template <class V, size_t kMax, class Setup, class Span>
+inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Span span) {
+  if (n <= 0 || n > static_cast<int32_t>(kMax)) return;
   int32_t top = 0;
   for (int32_t i = 1; i < n; ++i)
     if (v[i].y < v[top].y) top = i;

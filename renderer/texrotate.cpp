@@ -23,14 +23,13 @@ namespace {
 void RotateTexture(int32_t index, uint8_t* scratch, bool clockwise) {
   if (index < 0 || index >= g_TextureCount || g_TextureTable == nullptr) return;
   TextureEntry& t = g_TextureTable[index];
-  if (t.pixels == nullptr || t.log2Width < 0 || t.log2Width > 8) return;
-  const int32_t n = 1 << t.log2Width;
-  // The drawing code takes the side from the log2 field; a texture that does not hold
-  // that many pixels is left as it is.
-  if (t.width != n || t.height != n) return;
+  if (t.pixels == nullptr) return;
+  // The side x side block the drawing code reads is what turns.
+  const int32_t n = 1 << TextureDrawLog2(t);
+  const size_t bytes = static_cast<size_t>(n) * n;
   uint8_t* own = nullptr;
-  if (scratch == nullptr) {
-    own = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n) * n));
+  if (scratch == nullptr || bytes > static_cast<size_t>(TEXTURE_ROTATE_SCRATCH)) {
+    own = static_cast<uint8_t*>(std::malloc(bytes));
     if (own == nullptr) return;
     scratch = own;
   }
@@ -52,10 +51,13 @@ void TextureRotateToPortrait(CRenderContext*, int32_t index, uint8_t* scratch) {
 }
 
 void RotateAllTextures(CRenderContext* rc, int32_t toLandscape, uint8_t* scratch) {
+  toLandscape = toLandscape ? 1 : 0;
+  if (g_TextureTableLandscape == toLandscape) return;
   for (int32_t i = 0; i < g_TextureCount; ++i) {
     if (toLandscape)
       TextureRotateToLandscape(rc, i, scratch);
     else
       TextureRotateToPortrait(rc, i, scratch);
   }
+  g_TextureTableLandscape = toLandscape;
 }

@@ -11,6 +11,7 @@ TextureEntry* g_TextureTable = nullptr;
 int32_t g_TextureCount = 0;
 int32_t g_TextureCapacity = 0;
 PaletteEntry* g_Palette = nullptr;
+int32_t g_TextureTableLandscape = 0;
 
 namespace {
 
@@ -61,11 +62,29 @@ int32_t Log2Width(int32_t w) {
   return n;
 }
 
-bool ValidSide(uint16_t w, uint16_t h) {
-  return w != 0 && w == h && (w & (w - 1)) == 0 && w <= PACKED_TEXTURE_SIDE_MAX;
+// Any size the drawing code can hold is taken: it draws the largest power-of-two square the
+// image holds (TextureDrawLog2), so textures need be neither square nor a power of two.
+bool DrawableSize(uint16_t w, uint16_t h) {
+  return w != 0 && h != 0 && w <= PACKED_TEXTURE_SIDE_MAX && h <= PACKED_TEXTURE_SIDE_MAX;
+}
+
+bool Skip(MMFILE* s, uint32_t n) {
+  if (Remaining(s) < n) return false;
+  s->position += n;
+  return true;
 }
 
 }  // namespace
+
+int32_t TextureDrawLog2(const TextureEntry& e) {
+  // The side comes from the log2 field; it is lowered when the image is too small for it.
+  int32_t log2 = e.log2Width < 0 ? 0 : e.log2Width > 15 ? 15 : e.log2Width;
+  const int64_t available = e.pixels != nullptr && e.width > 0 && e.height > 0
+                             ? static_cast<int64_t>(e.width) * e.height
+                             : 0;
+  while (log2 > 0 && (int64_t{1} << (2 * log2)) > available) --log2;
+  return log2;
+}
 
 int32_t TxiAllocTable(int32_t n) {
   // A table already in use keeps its entries and grows to hold n when it is smaller.
@@ -129,19 +148,22 @@ uint16_t* TxiReadPalette16(MMFILE* stream, int32_t* count) {
   return pal;
 }
 
-int32_t TxiReadTexture(MMFILE* stream, int32_t kind) {
+int32_t TxiReadTexture(MMFILE* stream, int32_t kind, int32_t* skipped) {
+  if (skipped) *skipped = 0;
   uint16_t w, h;
   uint32_t hash;
   if (!ReadU16(stream, &w) || !ReadU16(stream, &h) || !ReadU32(stream, &hash)) return 0;
   if (kind != PACKED_TEXTURE_SHARED && kind != PACKED_TEXTURE_OWN) return 0;
-  if (!ValidSide(w, h)) {
-    UtilErrorSink("Bad Texture Size");
-    return 0;
-  }
   // Read the whole image before the entry is touched, so a failure leaves it as it was.
   uint16_t* ownPalette = nullptr;
   if (kind == PACKED_TEXTURE_OWN && !(ownPalette = TxiReadPalette16(stream))) return 0;
   const uint32_t bytes = uint32_t(w) * h;
+  if (!DrawableSize(w, h)) {
+    std::free(ownPalette);
+    UtilErrorSink("Bad Texture Size");
+    if (skipped && Skip(stream, bytes)) *skipped = 1;
+    return 0;
+  }
   uint8_t* pixels = Remaining(stream) >= bytes ? static_cast<uint8_t*>(std::malloc(bytes)) : nullptr;
   if (!pixels || !ReadBytes(stream, pixels, bytes)) {
     std::free(pixels);
@@ -164,6 +186,17 @@ int32_t TxiReadTexture(MMFILE* stream, int32_t kind) {
   e.width = w;
   e.height = h;
   e.log2Width = Log2Width(w);
+  if (g_TextureTableLandscape) {
+    // Stored as the rest of the table is.
+    const int32_t n = 1 << TextureDrawLog2(e);
+    uint8_t* scratch = static_cast<uint8_t*>(std::malloc(size_t(n) * size_t(n)));
+    if (!scratch) {
+      UtilErrorSink("Can't Alloc TextureRotate Buffer");
+      return 0;
+    }
+    TxiRotateImage(n, n, pixels, scratch, 1);
+    std::free(scratch);
+  }
   return 1;
 }
 
@@ -180,8 +213,8 @@ int32_t TxiReadPacked(MMFILE* stream, int32_t allocateTable) {
   }
   uint16_t count;
   if (!ReadU16(stream, &count)) return 0;
-  // Every record needs its head and at least one pixel.
-  if (uint64_t(count) * (PACKED_TEXTURE_RECORD_HEAD_SIZE + 1) > Remaining(stream)) {
+  // Every record needs its head.
+  if (uint64_t(count) * PACKED_TEXTURE_RECORD_HEAD_SIZE > Remaining(stream)) {
     UtilErrorSink("Bad Texture Count");
     return 0;
   }
@@ -196,8 +229,10 @@ int32_t TxiReadPacked(MMFILE* stream, int32_t allocateTable) {
   }
   std::free(g_Palette);
   g_Palette = palette;
-  for (int32_t i = 0; i < count; ++i)
-    if (!TxiReadTexture(stream, PACKED_TEXTURE_SHARED)) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t skipped = 0;
+    if (!TxiReadTexture(stream, PACKED_TEXTURE_SHARED, &skipped) && !skipped) return 0;
+  }
   return 1;
 }
 

@@ -27,6 +27,10 @@ extern TextureEntry* g_TextureTable;
 extern int32_t g_TextureCount;
 extern int32_t g_TextureCapacity;  // entries the table holds
 extern PaletteEntry* g_Palette;    // the shared palette, from the last packed image read
+// 1 while the table's images are stored turned clockwise for the landscape orientation:
+// images read meanwhile are turned as they are stored. Kept across TxiFreeAll, as the
+// orientation it follows is the render context's.
+extern int32_t g_TextureTableLandscape;
 
 // Packed texture image: u8 magic 17, u8 kind, u16 count N, u16 palette count P, P x {blue,
 // green, red}, then N records {u16 width, u16 height, u32 name hash, [kind 51: u16 m,
@@ -38,6 +42,10 @@ constexpr int32_t PACKED_TEXTURE_SIDE_MAX = 1024;
 constexpr int32_t PACKED_TEXTURE_HEAD_SIZE = 6;
 constexpr int32_t PACKED_TEXTURE_RECORD_HEAD_SIZE = 8;
 
+// The log2 of the side the drawing code uses for an entry: its log2 field, lowered until the
+// image holds side x side pixels.
+int32_t TextureDrawLog2(const TextureEntry& e);
+
 int32_t TxiAllocTable(int32_t n);
 int32_t TxiGrowTable(int32_t n);
 int32_t TxiFindTexture(uint32_t hash);
@@ -48,7 +56,10 @@ int32_t TxiFindTextureByName(const char* name);
 // The count is stored through count when given.
 PaletteEntry* TxiReadPalette(MMFILE* stream, int32_t* count = nullptr);
 uint16_t* TxiReadPalette16(MMFILE* stream, int32_t* count = nullptr);
-int32_t TxiReadTexture(MMFILE* stream, int32_t kind);
+// 1 when the record was read into the table. A record whose size cannot be drawn (a side of 0
+// or beyond PACKED_TEXTURE_SIDE_MAX) is passed over with "Bad Texture Size": 0, with *skipped
+// set when given, and the stream after the record so that the next one can be read.
+int32_t TxiReadTexture(MMFILE* stream, int32_t kind, int32_t* skipped = nullptr);
 int32_t TxiReadPacked(MMFILE* stream, int32_t allocateTable);
 int32_t TxiCountPacked(const void* block, uint32_t size);
 int32_t TxiLoadPacked(const void* block, uint32_t size, int32_t allocateTable);

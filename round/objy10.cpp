@@ -151,8 +151,9 @@ bool ReadBody(Reader* r, const GeometryCounts& c, Model* model, ModelLoadState* 
   uint8_t colour[3] = {255, 255, 255};
   bool haveTexture = false;
   uint32_t textureHash = 0;
-  int16_t vertIdx[GEO_FACE_CORNERS_MAX] = {};
-  int16_t texIdx[GEO_FACE_CORNERS_MAX] = {};
+  static_assert(OBJY10_FACE_CORNERS_MAX <= GEO_FACE_CORNERS_MAX);
+  int16_t vertIdx[OBJY10_FACE_CORNERS_MAX] = {};
+  int16_t texIdx[OBJY10_FACE_CORNERS_MAX] = {};
   int32_t facesRead = 0, cornersRead = 0;
   for (int32_t k = 0; k < c.faceGroups; ++k) {
     const uint16_t flags = r->U16();
@@ -181,7 +182,7 @@ bool ReadBody(Reader* r, const GeometryCounts& c, Model* model, ModelLoadState* 
     for (int32_t f = 0; f < faceCount; ++f) {
       const int32_t n = r->U8();
       if (!r->ok) return Fail("Hole chunk ends early");
-      if (n > GEO_FACE_CORNERS_MAX) return Fail("Hole face has too many corners");
+      if (n > OBJY10_FACE_CORNERS_MAX) return Fail("Hole face has too many corners");
       if (n > c.faceVertices - cornersRead) return Fail("Bad hole corner count");
       for (int32_t i = 0; i < n; ++i) {
         vertIdx[i] = int16_t(r->U16());

@@ -18,6 +18,7 @@ constexpr int32_t OBJY10_OB_POINT_SIZE = 4;       // i16 x, z
 constexpr int32_t OBJY10_SPRITE_GROUP_HEAD = 24;  // name, texture, frames, count, width, height
 
 // Object record flags.
+constexpr int32_t OBJY10_FACE_CORNERS_MAX = 16;  // the reader's corner arrays
 constexpr uint16_t OBJY10_TEXTURED = 1;        // texture hash and texture-coordinate indices
 constexpr uint16_t OBJY10_COLOUR_BYTES = 2;    // r, g, b
 constexpr uint16_t OBJY10_PALETTE_COLOUR = 8;  // u32 colour word

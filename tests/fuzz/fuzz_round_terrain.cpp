@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (grp.firstFace < 0 || grp.firstFace + grp.faceCount > g_FaceCount) __builtin_trap();
       for (int32_t f = 0; f < grp.faceCount; ++f) {
         const Face& face = g_FacePool[grp.firstFace + f];
-        if (face.vertexCount > GEO_FACE_CORNERS_MAX) __builtin_trap();
+        if (face.vertexCount > OBJY10_FACE_CORNERS_MAX) __builtin_trap();
         for (int32_t k = 0; k < face.vertexCount; ++k) {
           const FaceVertex& fv = g_FaceVertexPool[face.firstVertex + k];
           if (fv.vertex < 0 || fv.vertex >= g_VertexCount) __builtin_trap();

@@ -36,8 +36,10 @@ class TextureTest : public ::testing::Test {
       const TextureEntry& e = g_TextureTable[i];
       if (e.kind == 0) continue;
       ASSERT_NE(e.pixels, nullptr) << i;
-      EXPECT_EQ(e.width, e.height);
-      EXPECT_EQ(1 << e.log2Width, e.width);
+      ASSERT_GT(e.width, 0);
+      ASSERT_GT(e.height, 0);
+      const int64_t side = int64_t{1} << TextureDrawLog2(e);
+      EXPECT_LE(side * side, int64_t{e.width} * e.height) << i;
     }
   }
 };
@@ -78,6 +80,47 @@ TEST_F(TextureTest, PackThenCourseTexturesReplaceInPlace) {
   EXPECT_EQ(TxiFindTexture(HashName("cup")), 4);
   EXPECT_EQ(g_Palette[0].green, 99);  // the last image's palette
   ExpectTableSound();
+}
+
+// Any size the drawing code can hold loads, with its log2 width; a texture that cannot be
+// drawn is passed over alone and the textures after it still load.
+TEST_F(TextureTest, OddSizesLoadAndUndrawableOnesAreSkippedAlone) {
+  auto sized = [](uint16_t w, uint16_t h) {
+    assetlib::Texture8 t;
+    t.name = "odd";
+    t.width = w;
+    t.height = h;
+    t.pixels.assign(size_t(w) * h, 3);
+    return t;
+  };
+  const struct {
+    uint16_t w, h;
+    int32_t log2;  // -1: refused
+    int32_t drawnSide;
+  } cases[] = {
+      {100, 100, 6, 64}, {8, 4, 3, 4}, {4, 8, 2, 4}, {1024, 1024, 10, 1024}, {3, 1, 1, 1},
+      {0, 0, -1, 0},     {0, 8, -1, 0}, {2048, 2048, -1, 0}, {1025, 1, -1, 0},
+  };
+  for (const auto& c : cases) {
+    TxiFreeAll();
+    const Bytes b = assetlib::WritePackedTextures(
+        Image({SolidTexture("before", 2, 1), sized(c.w, c.h), SolidTexture("after", 4, 2)}));
+    EXPECT_EQ(Load(b, 1), 1) << c.w << "x" << c.h;
+    const int32_t after = TxiFindTexture(HashName("after"));
+    ASSERT_GE(after, 0) << c.w << "x" << c.h;
+    EXPECT_EQ(g_TextureTable[after].pixels[15], 2);
+    const int32_t odd = TxiFindTexture(HashName("odd"));
+    if (c.log2 < 0) {
+      EXPECT_EQ(odd, -1) << c.w << "x" << c.h;
+      EXPECT_EQ(g_TextureCount, 2);
+    } else {
+      ASSERT_GE(odd, 0) << c.w << "x" << c.h;
+      EXPECT_EQ(g_TextureTable[odd].width, c.w);
+      EXPECT_EQ(g_TextureTable[odd].log2Width, c.log2);
+      EXPECT_EQ(1 << TextureDrawLog2(g_TextureTable[odd]), c.drawnSide);
+    }
+    ExpectTableSound();
+  }
 }
 
 TEST_F(TextureTest, TableGrowsInsteadOfOverflowing) {
@@ -126,10 +169,6 @@ TEST_F(TextureTest, MalformedImagesFailCleanly) {
     Bytes bytes;
   };
   std::vector<Case> cases = {
-      {"not square", withTexture(sized(8, 4))},
-      {"not a power of two", withTexture(sized(100, 100))},
-      {"empty", withTexture(sized(0, 0))},
-      {"oversized", withTexture(sized(2048, 2048))},
       {"short palette", assetlib::WritePackedTextures(shortPalette)},
       {"no palette", noPalette},
       {"own palettes", assetlib::WritePackedTextures(own)},
