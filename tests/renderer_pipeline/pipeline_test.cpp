@@ -38,7 +38,7 @@ class FaceLoopTest : public GameViewTest {
   void TearDown() override { pools.Restore(); }
 
   // A face in the plane z = depth with the given corners (x, y, u, v) and normal +z.
-  int32_t AddFace(std::initializer_list<std::array<float, 4>> pts, float depth = 0.0f,
+  int32_t AddFace(const std::vector<std::array<float, 4>>& pts, float depth = 0.0f,
                   Vec3 normal = {0, 0, 1}) {
     const int32_t i = faceCount++;
     faces[i] = {i, cornerCount, static_cast<int32_t>(pts.size()), 0.0f, {0, 0, 0}};
@@ -58,11 +58,11 @@ class FaceLoopTest : public GameViewTest {
   static void RecordPolygon(CRenderContext*, const ScreenPolygon* p) { polys.push_back(*p); }
 
   Vec3 eye;
-  Vec3 vertices[64];
+  Vec3 vertices[96];
   Face faces[16];
   Plane planes[16];
-  TexCoord texCoords[64];
-  FaceVertex corners[64];
+  TexCoord texCoords[96];
+  FaceVertex corners[96];
   int32_t faceCount = 0, vertexCount = 0, cornerCount = 0;
   PoolSwap pools;
   static std::vector<std::array<AffineVertex, 3>> calls;
@@ -143,6 +143,40 @@ TEST_F(FaceLoopTest, PortraitAndLandscapeLoopsGiveTheSamePolygons) {
   }
   // The landscape picture is the portrait one turned: camera up points to growing x.
   rc.SetRenderType(RENDER_PORTRAIT);
+}
+
+// A face of the most corners a model holds, larger than the view: every frustum plane cuts
+// it, and every pipeline still draws it whole.
+TEST_F(FaceLoopTest, FacesOfThirtyCornersAreClippedAndDrawn) {
+  std::vector<std::array<float, 4>> ring;
+  for (int32_t k = 0; k < GEO_FACE_CORNERS_MAX; ++k) {
+    const float a = 6.2831853f * static_cast<float>(k) / GEO_FACE_CORNERS_MAX;
+    ring.push_back({2.2f * std::cos(a), 2.2f * std::sin(a), 8 + 8 * std::cos(a), 8 + 8 * std::sin(a)});
+  }
+  ASSERT_EQ(GEO_FACE_CORNERS_MAX, 30);
+  AddFace(ring);
+  // The view reaches x = +-2 at the face: five corners beyond each side edge give way to two
+  // crossing points each.
+  for (int32_t type : {RENDER_TEXTURED_Z, RENDER_TEXTURED_Z_FAST}) {
+    rc.SetRenderType(type);
+    rc.spanFiller = RecordPolygon;
+    polys.clear();
+    rc.faceLoop(&rc, 0, 1, &eye);
+    ASSERT_EQ(polys.size(), 1u) << type;
+    EXPECT_EQ(polys[0].count, 24) << type;
+  }
+  rc.SetRenderType(RENDER_TEXTURED);
+  rc.triangleFill = RecordTriangle;
+  rc.faceLoop(&rc, 0, 1, &eye);
+  EXPECT_EQ(calls.size(), 22u);
+  rc.SetRenderType(RENDER_FLAT);
+  rc.flatColour = 7;
+  rc.faceLoop(&rc, 0, 1, &eye);
+  // Across the whole width at mid-height; the top of the ring lies 132 rows above the centre.
+  auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * 240 + x]; };
+  for (int32_t x : {0, 60, 120, 180, 239}) EXPECT_EQ(at(x, 148), 7) << x;
+  EXPECT_EQ(at(120, 20), 7);
+  EXPECT_EQ(at(120, 10), 0);
 }
 
 TEST(LightRow, Values) {
@@ -260,10 +294,7 @@ TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
     rc.SetRenderType(RENDER_TEXTURED_Z_FAST);
     rc.UpdateProjection();
     if (pass == 1) rc.SetRenderType(RENDER_LANDSCAPE);
-    rc.texels = entry.pixels;
-    rc.textureLog2 = 5;
-    rc.textureSide = 32;
-    rc.textureMask = 32 * 32 - 1;
+    rc.SelectTexture(0);
     Camera cam;
     CameraInit(&cam);
     ViewSetCamera(&cam);
@@ -289,6 +320,82 @@ TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
   pools.Restore();
   g_TextureTable = savedTable;
   g_TextureCount = savedCount;
+}
+
+}  // namespace
+
+namespace {
+
+// A textured face square to the view whose 256 texels all differ, drawn from the loaded table
+// upright and in landscape: away from the face's edges the landscape frame holds exactly the
+// texels of the upright frame, turned.
+TEST(Orientation, WideFrameShowsTheUprightTexelsExactly) {
+  constexpr int32_t n = 128;
+  TxiFreeAll();
+  assetlib::PackedTextureImage image;
+  image.palette.resize(256);
+  assetlib::Texture8 t;
+  t.name = "every";
+  t.width = t.height = 16;
+  for (int32_t i = 0; i < 256; ++i) t.pixels.push_back(static_cast<uint8_t>(i));
+  image.textures.push_back(t);
+  const assetlib::Bytes packed = assetlib::WritePackedTextures(image);
+  ASSERT_EQ(TxiLoadPacked(packed.data(), static_cast<uint32_t>(packed.size()), 1), 1);
+  const float h = 0.93f;  // texel borders off the pixel grid
+  Vec3 vertices[4] = {{-h, h, 0}, {-h, -h, 0}, {h, -h, 0}, {h, h, 0}};
+  TexCoord uv[4] = {{0, 0}, {0, 16}, {16, 16}, {16, 0}};
+  FaceVertex corners[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+  Face face = {0, 0, 4, 0, {0, 0, 0}};
+  Plane plane = {{0, 0, 1}, 0};
+  PoolSwap pools;
+  pools.Install(vertices, &face, &plane, uv, corners);
+  const FaceGroup group = {0, 1, 0, TxiFindTexture(HashName("every")), 0, 0, 0, 0};
+
+  std::vector<uint8_t> frames[2];
+  std::vector<bool> covered[2];
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    CRenderContext rc;
+    std::vector<uint8_t>& f = frames[pass];
+    f.assign(n * n, 0);
+    rc.SetViewport(n, n);
+    rc.SetAspect(1.0f);
+    rc.SetFrameBuffer(f.data(), 8);
+    rc.SetRenderType(RENDER_TEXTURED_Z_FAST);
+    rc.UpdateProjection();
+    if (pass == 1) rc.SetRenderType(RENDER_LANDSCAPE);
+    Camera cam;
+    CameraInit(&cam);
+    ViewSetCamera(&cam);
+    ViewBuildFrustum();
+    g_ModelViewMatrix = g_ViewMatrix;
+    rc.ClearZBuffer();
+    rc.DrawFaceGroup(&group, &cam.eye);
+    for (int32_t i = 0; i < n * n; ++i) covered[pass].push_back(rc.zBuffer[i] != 0.0f);
+  }
+  // Pixels whose neighbours within two rows and columns are drawn in both frames.
+  auto inside = [&](int32_t pass, int32_t x, int32_t y) {
+    for (int32_t dy = -2; dy <= 2; ++dy)
+      for (int32_t dx = -2; dx <= 2; ++dx) {
+        const int32_t px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= n || py >= n || !covered[pass][py * n + px]) return false;
+      }
+    return true;
+  };
+  int32_t compared = 0, same = 0;
+  std::vector<bool> seen(256, false);
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x) {
+      const int32_t ux = y, uy = n - 1 - x;  // up is growing x in landscape
+      if (!inside(1, x, y) || !inside(0, ux, uy)) continue;
+      const uint8_t upright = frames[0][uy * n + ux];
+      ++compared;
+      same += upright == frames[1][y * n + x];
+      seen[upright] = true;
+    }
+  EXPECT_GT(compared, 2500);
+  EXPECT_EQ(same, compared);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);  // every texel shows
+  TxiFreeAll();
 }
 
 }  // namespace
