@@ -36,7 +36,6 @@ TEST_F(SaveUnderTest, PutBackRestoresTheExactBytes) {
   for (int32_t landscape = 0; landscape < 2; ++landscape) {
     rc.SetRenderType(landscape ? RENDER_LANDSCAPE : RENDER_PORTRAIT);
     rc.PushCamera(&cam);
-    rc.currentTexture = -1;
     ASSERT_EQ(rc.SelectSpriteTexture(0), 1);
     int32_t drawn = 0;
     for (const auto& c : cases) {

@@ -91,7 +91,6 @@ TEST_F(SpriteTest, RejectedPicturesEmptyTheirRectangle) {
   rc.tintTable = tint;
   for (int32_t landscape = 0; landscape < 2; ++landscape) {
     rc.SetRenderType(landscape ? RENDER_LANDSCAPE : RENDER_PORTRAIT);
-    rc.currentTexture = -1;
     ASSERT_EQ(rc.SelectSpriteTexture(0), 1);
     for (int32_t op = kSaveUnder; op <= kGroundSaveUnder; ++op) {
       const struct {
@@ -201,16 +200,21 @@ TEST_F(SpriteTest, TextureSelection) {
   EXPECT_EQ(rc.texels, tex1);
   EXPECT_EQ(rc.textureSide, 8);
   EXPECT_EQ(rc.textureMask, 63u);
-  rc.texels = nullptr;  // a repeated index changes nothing, nor does a negative one
-  rc.SelectTexture(1);
-  rc.SelectTexture(-1);
-  EXPECT_EQ(rc.texels, nullptr);
-  rc.SelectTexture(7);  // not in the table
+  rc.SelectTexture(-1);  // a negative index changes nothing, nor does one past the table
+  rc.SelectTexture(7);
   EXPECT_EQ(rc.currentTexture, 1);
+  EXPECT_EQ(rc.texels, tex1);
+  // The same index again with a new image in its entry selects the new one.
+  uint8_t other[16] = {};
+  entries[1] = {2u, 0, 4, 4, 2, nullptr, other, TEXTURE_KIND_SHARED};
+  rc.SelectTexture(1);
+  EXPECT_EQ(rc.texels, other);
+  EXPECT_EQ(rc.textureSide, 4);
+  entries[1] = {2u, 0, 8, 8, 3, nullptr, tex1, TEXTURE_KIND_SHARED};
   EXPECT_EQ(rc.SelectSpriteTexture(-1), 0);
   EXPECT_EQ(rc.SelectSpriteTexture(2), 0);
-  rc.currentTexture = -1;
   EXPECT_EQ(rc.SelectSpriteTexture(1), 1);
+  EXPECT_EQ(rc.texels, tex1);
   EXPECT_EQ(rc.colourKey, 0x20);
   // Turned in landscape: the first texel of the upright image ends the first row.
   rc.SetRenderType(RENDER_LANDSCAPE);
