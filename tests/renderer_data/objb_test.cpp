@@ -174,6 +174,35 @@ TEST_F(ObjbTest, RoundTripAppendsBehindTheTerrainWithCarryOver) {
   ModelFree(m);
 }
 
+// A face may have as many corners as the format allows: a textured ring of 30 loads whole.
+TEST_F(ObjbTest, FacesOfThirtyCornersLoad) {
+  ObjbBank b = SampleBank();
+  ObjbGroup ring;
+  ring.name = "ring";
+  ring.texture = "grass";
+  assetlib::ObjbFace face;
+  const int16_t first = static_cast<int16_t>(b.vertices.size());
+  for (int16_t k = 0; k < 30; ++k) {
+    const float a = 6.2831853f * k / 30;
+    b.vertices.push_back({3 * std::cos(a), 5, -3 * std::sin(a)});
+    face.vertices.push_back(static_cast<int16_t>(first + k));
+    face.texCoords.push_back(static_cast<int16_t>(k % 4));
+  }
+  ring.faces = {face};
+  b.groups.push_back(ring);
+  const Bytes bytes = assetlib::WriteObjb(b);
+  AllocFor(CountsOf(bytes), 0);
+  Model* m = LoadBytes(bytes);
+  ASSERT_NE(m, nullptr);
+  const FaceGroup& g = m->groups[m->groupCount - 1];
+  ASSERT_EQ(g.faceCount, 1);
+  const Face& f = g_FacePool[g.firstFace];
+  EXPECT_EQ(f.vertexCount, 30);
+  EXPECT_EQ(g_FaceVertexPool[f.firstVertex + 29].vertex, first + 29);
+  EXPECT_EQ(g_FaceVertexPool[f.firstVertex + 29].texCoord, 1);
+  ModelFree(m);
+}
+
 TEST_F(ObjbTest, TextureListNeedsConsentAndNoSpritesGiveNoArray) {
   ObjbBank b = SampleBank();
   b.spriteGroups.clear();

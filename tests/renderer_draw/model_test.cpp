@@ -4,6 +4,7 @@
 
 #include "platform/base/types.h"
 #include "renderer/camerabind.h"
+#include "renderer/clip.h"
 #include "renderer/drawprim.h"
 #include "renderer/geompool.h"
 #include "renderer/pipeline.h"
@@ -257,6 +258,31 @@ TEST_F(ModelTest, PaintersOrderAndTheSpriteGroupStop) {
   rc.DrawModel(&model);
   EXPECT_EQ(At(120, 148), 0x22);
   EXPECT_NE(At(204, 140), kBack);
+}
+
+// The fast types put the far plane 250 units ahead of the eye: a point 200 ahead lies on its
+// near side (normal . p - d > 0), one 300 ahead beyond it, whichever way the camera looks.
+TEST_F(ModelTest, FarPlaneLiesAheadOfTheEye) {
+  rc.SetRenderType(RENDER_TEXTURED_Z_FAST);
+  const struct {
+    Vec3 eye, target;
+  } cases[] = {{{0, 0, 4}, {0, 0, 0}}, {{10, 5, -3}, {40, 5, -3}}, {{0, 20, 0}, {3, 0, -4}}};
+  for (const auto& c : cases) {
+    const Camera look = Looking(c.eye, c.target);
+    rc.PushCamera(&look);
+    g_FarPlane = {};
+    rc.DrawModel(&model);
+    Vec3 ahead = {c.target.x - c.eye.x, c.target.y - c.eye.y, c.target.z - c.eye.z};
+    const float len = std::sqrt(Vec3Dot(&ahead, &ahead));
+    for (const float d : {200.0f, 300.0f}) {
+      const Vec3 p = {c.eye.x + ahead.x / len * d, c.eye.y + ahead.y / len * d, c.eye.z + ahead.z / len * d};
+      const float side = Vec3Dot(&g_FarPlane.normal, &p) - g_FarPlane.d;
+      if (d < FAR_PLANE_DISTANCE)
+        EXPECT_GT(side, 0.0f) << d;
+      else
+        EXPECT_LT(side, 0.0f) << d;
+    }
+  }
 }
 
 TEST_F(ModelTest, FaceGroupsAndFacesAs) {

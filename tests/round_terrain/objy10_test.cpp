@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 
 using coursewriter::Bytes;
 using coursewriter::HoleDesc;
+using coursewriter::HoleFace;
 using coursewriter::HoleLayout;
 using coursewriter::HoleObject;
 
@@ -198,6 +200,35 @@ TEST_F(TerrainTest, PoolsHoldTheBankBehindTheHole) {
 }
 
 // Every fault fails with the pools freed, and the header and the caller's counts untouched.
+// A face holds up to 16 corners, as the reader's corner arrays do; one of 17 fails the hole.
+TEST_F(TerrainTest, FacesUpToSixteenCorners) {
+  for (const int32_t n : {12, 16, 17}) {
+    HoleDesc h = SampleHole();
+    HoleFace ring;
+    const int16_t first = static_cast<int16_t>(h.vertices.size());
+    for (int32_t k = 0; k < n; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
+      h.vertices.push_back({5 + 4 * std::cos(a), 0, 50 - 4 * std::sin(a)});
+      ring.vertices.push_back(static_cast<int16_t>(first + k));
+      ring.texCoords.push_back(static_cast<int16_t>(k % 4));
+    }
+    h.objects[1].faces.push_back(ring);  // the textured fairway
+    Model* m = Load(WriteHoleChunk(h));
+    if (n > OBJY10_FACE_CORNERS_MAX) {
+      EXPECT_EQ(m, nullptr) << n;
+      continue;
+    }
+    ASSERT_NE(m, nullptr) << n;
+    const FaceGroup* fair = nullptr;
+    for (int32_t g = 0; g < m->groupCount; ++g)
+      if (m->groups[g].nameHash == HashName("fair")) fair = &m->groups[g];
+    ASSERT_NE(fair, nullptr);
+    const Face& f = g_FacePool[fair->firstFace + fair->faceCount - 1];
+    EXPECT_EQ(f.vertexCount, n);
+    EXPECT_EQ(g_FaceVertexPool[f.firstVertex + n - 1].vertex, first + n - 1);
+  }
+}
+
 TEST_F(TerrainTest, MalformedChunksFailCleanly) {
   HoleLayout at;
   const Bytes good = WriteHoleChunk(SampleHole(), &at);
@@ -230,7 +261,7 @@ TEST_F(TerrainTest, MalformedChunksFailCleanly) {
       {"faces beyond the count", [&](Bytes* b) { put32(b, at.counts + 12, 3); }},
       {"corners beyond the count", [&](Bytes* b) { put32(b, at.counts + 20, 8); }},
       {"negative face count", [&](Bytes* b) { put16(b, waterFaces, 0xFFFF); }},
-      {"twelve corners", [&](Bytes* b) { (*b)[waterFaces + 2] = 12; }},
+      {"twelve corners past the count", [&](Bytes* b) { (*b)[waterFaces + 2] = 12; }},
       {"vertex index past vertices", [&](Bytes* b) { put16(b, waterFaces + 3, 5); }},
       {"negative vertex index", [&](Bytes* b) { put16(b, waterFaces + 5, 0x8000); }},
       {"texture index past coordinates", [&](Bytes* b) { put16(b, fairFaces + 3 + 2, 4); }},
