@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "library/lzhcomp.h"
 
@@ -32,10 +33,29 @@ BYTE* Deliver(const PackRecordHeader& head, BYTE* data, bool owned, DWORD* sizeO
   return out;
 }
 
+struct MappedPack {
+  std::u16string path;
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+};
+MappedPack g_mapped;
+
 }  // namespace
+
+void PackMapMemory(LPCWSTR path, const BYTE* data, DWORD size) {
+  g_mapped.path = data && path ? path : u"";
+  g_mapped.data = data && path ? data : nullptr;
+  g_mapped.size = g_mapped.data ? size : 0;
+}
 
 BYTE* PackReadRecord(LPCWSTR path, DWORD id, DWORD* sizeOut) {
   if (sizeOut) *sizeOut = 0;
+  if (g_mapped.data && path && g_mapped.path == path) {
+    MMFILE* s = mmopenmem(g_mapped.data, g_mapped.size, "r");
+    BYTE* data = s ? PackFindRecord(s, id, sizeOut) : nullptr;
+    if (s) mmclose(s);
+    return data;
+  }
   HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_ARCHIVE,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;

@@ -21,6 +21,10 @@ constexpr DWORD PackId(const char (&id)[5]) { return PACK_ID(id[0], id[1], id[2]
 // a record runs past the end of the file or a packed record cannot be
 // unpacked. The file is closed in every case.
 BYTE* PackReadRecord(LPCWSTR path, DWORD id, DWORD* sizeOut);
+// Holds a pack in memory under a path: PackReadRecord of exactly that path then reads the
+// caller's bytes (which must stay valid) instead of a file. One pack at a time; NULL data
+// removes it. For readers of whole course files that fuzzers drive at memory speed.
+void PackMapMemory(LPCWSTR path, const BYTE* data, DWORD size);
 
 // The same over a read stream in memory; the stream's position is not used.
 BYTE* PackFindRecord(MMFILE* stream, DWORD id, DWORD* sizeOut);

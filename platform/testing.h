@@ -101,7 +101,8 @@ COLORREF Pixel(int x, int y);
 std::vector<COLORREF> Pixels(const RECT& r);  // row after row
 bool SavePng(const std::string& path);
 
-// A folder of the test's own ($OX_TEST_TMP, made when missing, else a new temporary folder).
+// A folder of the test's own, made when missing: $OX_TEST_TMP, else "test-tmp" in the build
+// tree; never the system's temporary folder.
 std::string TempDir();
 
 }  // namespace plat::testing

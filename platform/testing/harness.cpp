@@ -240,19 +240,11 @@ std::vector<COLORREF> Pixels(const RECT& r) {
 bool SavePng(const std::string& path) { return plat::screen::WritePng(path); }
 
 std::string TempDir() {
-  if (const char* t = std::getenv("OX_TEST_TMP")) {
-    std::string p = t;
-    std::string part;
-    for (size_t i = 1; i <= p.size(); ++i)
-      if (i == p.size() || p[i] == '/') mkdir(p.substr(0, i).c_str(), 0755);
-    return p;
-  }
-  static std::string made;
-  if (made.empty()) {
-    char tmpl[] = "/tmp/ox-test-XXXXXX";
-    if (char* d = mkdtemp(tmpl)) made = d;
-  }
-  return made;
+  const char* t = std::getenv("OX_TEST_TMP");
+  const std::string p = t && *t ? t : OX_TEST_TMP_DEFAULT;
+  for (size_t i = 1; i <= p.size(); ++i)
+    if (i == p.size() || p[i] == '/') mkdir(p.substr(0, i).c_str(), 0755);
+  return p;
 }
 
 }  // namespace plat::testing

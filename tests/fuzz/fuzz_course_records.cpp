@@ -1,28 +1,22 @@
 // Fuzzes the course loader and the course list reader over course files whose
 // records are slices of the input.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "library/criticalerror.h"
+#include "library/recordpack.h"
 #include "shell/scorecard.h"
 #include "tools/packlib/packlib.h"
 
 namespace {
 
-std::string g_hostPath;
 const char* const kIds[] = {"PARS", "SNAM", "LNAM", "SERN", "LOGO", "LOGF", "LOGM"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/fuzz-course-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  plat::SetDeviceRoot(tmpl);
   CriticalErrorSetSilent(TRUE);
-  g_hostPath = std::string(tmpl) + "/c.crs";
   return 0;
 }
 
@@ -40,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (data[i] & 1) ? packlib::Storage::kPacked : packlib::Storage::kStored);
     pos += n;
   }
-  std::string error;
-  if (!w.Save(g_hostPath, &error)) abort();
-
+  // The course file lives in memory under its path.
+  const packlib::Bytes file = w.bytes();
+  PackMapMemory(u"\\c.crs", file.data(), DWORD(file.size()));
   CourseLoad(u"\\c.crs");
   WCHAR name[20];
   DWORD bytes = 0, serial = 0;
@@ -53,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     logo.Free();
     small.Free();
   }
+  PackMapMemory(nullptr, nullptr, 0);
   return 0;
 }

@@ -1,11 +1,6 @@
-// Fuzzes the record-pack readers (memory and file) and the LZHUF decoder.
-#include <stdlib.h>
-#include <unistd.h>
-
+// Fuzzes the record-pack readers over memory and the LZHUF decoder.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "library/criticalerror.h"
@@ -14,21 +9,23 @@
 
 namespace {
 
-std::string g_hostPack;
-
 DWORD FirstId(const uint8_t* data, size_t size) {
   if (size < 12) return PackId("LNAM");
   return DWORD(data[8]) | DWORD(data[9]) << 8 | DWORD(data[10]) << 16 | DWORD(data[11]) << 24;
 }
 
+void ReadWhole(BYTE* rec, DWORD got) {
+  if (rec && got) {
+    volatile BYTE last = rec[got - 1];  // the whole buffer is there
+    (void)last;
+  }
+  delete[] rec;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/fuzz-recordpack-XXXXXX";
-  if (!mkdtemp(tmpl)) abort();
-  plat::SetDeviceRoot(tmpl);
   CriticalErrorSetSilent(TRUE);  // the readers' failures, not the window system, are under test
-  g_hostPack = std::string(tmpl) + "/f.crs";
   return 0;
 }
 
@@ -40,32 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LzhUnpack(data, size, out.data(), out.size());
   }
 
-  // The input as a record pack in memory, in an exact heap block.
+  // The input as a record pack in memory, in an exact heap block: through a stream, and
+  // through the path reader with the pack held in memory under its path.
   std::vector<uint8_t> copy(data, data + size);
   const DWORD ids[] = {FirstId(data, size), PackId("PARS")};
   MMFILE* s = mmopenmem(copy.data(), DWORD(size), "r");
   for (DWORD id : ids) {
     DWORD got = 0;
-    BYTE* rec = PackFindRecord(s, id, &got);
-    if (rec && got) {
-      volatile BYTE last = rec[got - 1];  // the whole buffer is there
-      (void)last;
-    }
-    delete[] rec;
+    ReadWhole(PackFindRecord(s, id, &got), got);
   }
   mmclose(s);
-
-  // And as a file.
-  if (FILE* f = std::fopen(g_hostPack.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    DWORD got = 0;
-    BYTE* rec = PackReadRecord(u"\\f.crs", ids[0], &got);
-    if (rec && got) {
-      volatile BYTE last = rec[got - 1];
-      (void)last;
-    }
-    delete[] rec;
-  }
+  PackMapMemory(u"\\f.crs", copy.data(), DWORD(size));
+  DWORD got = 0;
+  ReadWhole(PackReadRecord(u"\\f.crs", ids[0], &got), got);
+  PackMapMemory(nullptr, nullptr, 0);
   return 0;
 }

@@ -91,6 +91,28 @@ TEST_F(Pack, ReadsRecordsFromFileAndMemory) {
   }
 }
 
+// A pack held in memory under a path reads as the file would; other paths still read their
+// files, and removing the pack brings its path back to the file.
+TEST_F(Pack, MappedPackReadsInPlaceOfItsFile) {
+  packlib::PackWriter w;
+  w.Add("LNAM", Data("in memory"));
+  w.Add("HL01", text_, Storage::kPacked);
+  const Bytes mem = w.bytes();
+  PackMapMemory(u"\\course.crs", mem.data(), DWORD(mem.size()));
+  EXPECT_EQ(ReadFile("LNAM").str(), "in memory");
+  EXPECT_EQ(ReadFile("HL01").str(), Str(text_));
+  EXPECT_EQ(ReadFile("PARS").p, nullptr);  // only the memory is read
+  Put("other.crs", Str(pack_));
+  DWORD size = 0;
+  Owned other{PackReadRecord(u"\\other.crs", PackId("LNAM"), &size), size};
+  EXPECT_EQ(other.str(), "Green Hills");
+  const Bytes cut(mem.begin(), mem.begin() + 20);
+  PackMapMemory(u"\\course.crs", cut.data(), DWORD(cut.size()));  // cut short
+  EXPECT_EQ(ReadFile("HL01").p, nullptr);
+  PackMapMemory(nullptr, nullptr, 0);
+  EXPECT_EQ(ReadFile("LNAM").str(), "Green Hills");
+}
+
 TEST_F(Pack, IdIsTheFourCharactersInFileOrder) {
   EXPECT_EQ(PackId("PARS"), DWORD('P') | DWORD('A') << 8 | DWORD('R') << 16 | DWORD('S') << 24);
   EXPECT_EQ(std::memcmp(pack_.data() + 12 + 11 + 8, "PARS", 4), 0);
