@@ -24,6 +24,16 @@ PackedTextureImage Image(std::initializer_list<assetlib::Texture8> textures, uin
   return image;
 }
 
+// A texture named "odd" of any size, every pixel 3.
+assetlib::Texture8 OddTexture(uint16_t w, uint16_t h) {
+  assetlib::Texture8 t;
+  t.name = "odd";
+  t.width = w;
+  t.height = h;
+  t.pixels.assign(size_t(w) * h, 3);
+  return t;
+}
+
 int32_t Load(const Bytes& b, int32_t allocate) { return TxiLoadPacked(b.data(), uint32_t(b.size()), allocate); }
 
 class TextureTest : public ::testing::Test {
@@ -85,14 +95,6 @@ TEST_F(TextureTest, PackThenCourseTexturesReplaceInPlace) {
 // Any size the drawing code can hold loads, with its log2 width; a texture that cannot be
 // drawn is passed over alone and the textures after it still load.
 TEST_F(TextureTest, OddSizesLoadAndUndrawableOnesAreSkippedAlone) {
-  auto sized = [](uint16_t w, uint16_t h) {
-    assetlib::Texture8 t;
-    t.name = "odd";
-    t.width = w;
-    t.height = h;
-    t.pixels.assign(size_t(w) * h, 3);
-    return t;
-  };
   const struct {
     uint16_t w, h;
     int32_t log2;  // -1: refused
@@ -104,7 +106,7 @@ TEST_F(TextureTest, OddSizesLoadAndUndrawableOnesAreSkippedAlone) {
   for (const auto& c : cases) {
     TxiFreeAll();
     const Bytes b = assetlib::WritePackedTextures(
-        Image({SolidTexture("before", 2, 1), sized(c.w, c.h), SolidTexture("after", 4, 2)}));
+        Image({SolidTexture("before", 2, 1), OddTexture(c.w, c.h), SolidTexture("after", 4, 2)}));
     EXPECT_EQ(Load(b, 1), 1) << c.w << "x" << c.h;
     const int32_t after = TxiFindTexture(HashName("after"));
     ASSERT_GE(after, 0) << c.w << "x" << c.h;
@@ -141,14 +143,6 @@ TEST_F(TextureTest, TableGrowsInsteadOfOverflowing) {
 TEST_F(TextureTest, MalformedImagesFailCleanly) {
   const Bytes good = assetlib::WritePackedTextures(Image({SolidTexture("a", 4, 1), SolidTexture("b", 8, 2)}));
   auto withTexture = [](assetlib::Texture8 t) { return assetlib::WritePackedTextures(Image({SolidTexture("ok", 2, 1), t})); };
-  auto sized = [](uint16_t w, uint16_t h) {
-    assetlib::Texture8 t;
-    t.name = "odd";
-    t.width = w;
-    t.height = h;
-    t.pixels.assign(size_t(w) * h, 3);
-    return t;
-  };
   PackedTextureImage shortPalette = Image({SolidTexture("a", 4, 1)});
   shortPalette.palette.resize(255);
   PackedTextureImage own = Image({SolidTexture("a", 4, 1)});
@@ -188,7 +182,7 @@ TEST_F(TextureTest, MalformedImagesFailCleanly) {
 
   // A texture refused part-way leaves the earlier entry of the same name whole.
   ASSERT_EQ(Load(assetlib::WritePackedTextures(Image({SolidTexture("odd", 4, 7)})), 1), 1);
-  Bytes cut = withTexture(sized(8, 8));
+  Bytes cut = withTexture(OddTexture(8, 8));
   cut.resize(cut.size() - 1);
   EXPECT_EQ(Load(cut, 0), 0);
   const int32_t odd = TxiFindTexture(HashName("odd"));

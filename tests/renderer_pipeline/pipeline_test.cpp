@@ -1,6 +1,7 @@
 // Face loops over a small scene in the geometry pools, light rows and texture turning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -259,6 +260,50 @@ TEST(TextureTurning, RoundTripOfEveryLoadedTexture) {
 
 namespace {
 
+// One square face of the given half size and texture side in pools of its own, drawn with
+// texture index `texture` in an n x n frame upright (pass 0) and in landscape (pass 1).
+struct TwoFrames {
+  std::vector<uint8_t> pixels[2];
+  std::vector<bool> covered[2];  // the z-buffer written
+};
+TwoFrames DrawSquareBothWays(int32_t n, float half, float uvMax, int32_t texture) {
+  // Kept beyond the call, as the pools point at them while it runs.
+  static Vec3 vertices[4];
+  static TexCoord uv[4];
+  static FaceVertex corners[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+  static Face face = {0, 0, 4, 0, {0, 0, 0}};
+  static Plane plane = {{0, 0, 1}, 0};
+  const Vec3 v[4] = {{-half, half, 0}, {-half, -half, 0}, {half, -half, 0}, {half, half, 0}};
+  const TexCoord t[4] = {{0, 0}, {0, uvMax}, {uvMax, uvMax}, {uvMax, 0}};
+  std::copy(v, v + 4, vertices);
+  std::copy(t, t + 4, uv);
+  PoolSwap pools;
+  pools.Install(vertices, &face, &plane, uv, corners);
+  const FaceGroup group = {0, 1, 0, texture, 0, 0, 0, 0};
+  TwoFrames out;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    CRenderContext rc;
+    std::vector<uint8_t>& f = out.pixels[pass];
+    f.assign(n * n, 0);
+    rc.SetViewport(n, n);
+    rc.SetAspect(1.0f);
+    rc.SetFrameBuffer(f.data(), 8);
+    rc.SetRenderType(RENDER_TEXTURED_Z_FAST);
+    rc.UpdateProjection();
+    if (pass == 1) rc.SetRenderType(RENDER_LANDSCAPE);
+    Camera cam;
+    CameraInit(&cam);
+    ViewSetCamera(&cam);
+    ViewBuildFrustum();
+    g_ModelViewMatrix = g_ViewMatrix;
+    rc.ClearZBuffer();
+    rc.DrawFaceGroup(&group, &cam.eye);
+    for (int32_t i = 0; i < n * n; ++i) out.covered[pass].push_back(rc.zBuffer[i] != 0.0f);
+    rc.SetRenderType(RENDER_PORTRAIT);
+  }
+  return out;
+}
+
 // A textured square face drawn upright and turned: the landscape frame is the upright frame
 // turned, textures included.
 TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
@@ -275,35 +320,8 @@ TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
   const int32_t savedCount = g_TextureCount;
   g_TextureTable = &entry;
   g_TextureCount = 1;
-  Vec3 vertices[4] = {{-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}};
-  TexCoord uv[4] = {{0, 0}, {0, 31}, {31, 31}, {31, 0}};
-  FaceVertex corners[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
-  Face face = {0, 0, 4, 0, {0, 0, 0}};
-  Plane plane = {{0, 0, 1}, 0};
-  PoolSwap pools;
-  pools.Install(vertices, &face, &plane, uv, corners);
-
-  std::vector<uint8_t> frames[2];
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    CRenderContext rc;
-    std::vector<uint8_t>& f = frames[pass];
-    f.assign(n * n, 0);
-    rc.SetViewport(n, n);
-    rc.SetAspect(1.0f);
-    rc.SetFrameBuffer(f.data(), 8);
-    rc.SetRenderType(RENDER_TEXTURED_Z_FAST);
-    rc.UpdateProjection();
-    if (pass == 1) rc.SetRenderType(RENDER_LANDSCAPE);
-    rc.SelectTexture(0);
-    Camera cam;
-    CameraInit(&cam);
-    ViewSetCamera(&cam);
-    ViewBuildFrustum();
-    g_ModelViewMatrix = g_ViewMatrix;
-    rc.ClearZBuffer();
-    rc.faceLoop(&rc, 0, 1, &cam.eye);
-    rc.SetRenderType(RENDER_PORTRAIT);
-  }
+  const TwoFrames both = DrawSquareBothWays(n, 1.0f, 31.0f, 0);
+  const std::vector<uint8_t>* frames = both.pixels;
   int32_t drawn = 0, same = 0;
   for (int32_t y = 0; y < n; ++y)
     for (int32_t x = 0; x < n; ++x) {
@@ -317,7 +335,6 @@ TEST(Orientation, LandscapeFrameIsTheUprightFrameTurned) {
   EXPECT_EQ(tex[0], 1);  // turned back
   EXPECT_EQ(tex[31], 2);
 
-  pools.Restore();
   g_TextureTable = savedTable;
   g_TextureCount = savedCount;
 }
@@ -341,37 +358,10 @@ TEST(Orientation, WideFrameShowsTheUprightTexelsExactly) {
   image.textures.push_back(t);
   const assetlib::Bytes packed = assetlib::WritePackedTextures(image);
   ASSERT_EQ(TxiLoadPacked(packed.data(), static_cast<uint32_t>(packed.size()), 1), 1);
-  const float h = 0.93f;  // texel borders off the pixel grid
-  Vec3 vertices[4] = {{-h, h, 0}, {-h, -h, 0}, {h, -h, 0}, {h, h, 0}};
-  TexCoord uv[4] = {{0, 0}, {0, 16}, {16, 16}, {16, 0}};
-  FaceVertex corners[4] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
-  Face face = {0, 0, 4, 0, {0, 0, 0}};
-  Plane plane = {{0, 0, 1}, 0};
-  PoolSwap pools;
-  pools.Install(vertices, &face, &plane, uv, corners);
-  const FaceGroup group = {0, 1, 0, TxiFindTexture(HashName("every")), 0, 0, 0, 0};
-
-  std::vector<uint8_t> frames[2];
-  std::vector<bool> covered[2];
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    CRenderContext rc;
-    std::vector<uint8_t>& f = frames[pass];
-    f.assign(n * n, 0);
-    rc.SetViewport(n, n);
-    rc.SetAspect(1.0f);
-    rc.SetFrameBuffer(f.data(), 8);
-    rc.SetRenderType(RENDER_TEXTURED_Z_FAST);
-    rc.UpdateProjection();
-    if (pass == 1) rc.SetRenderType(RENDER_LANDSCAPE);
-    Camera cam;
-    CameraInit(&cam);
-    ViewSetCamera(&cam);
-    ViewBuildFrustum();
-    g_ModelViewMatrix = g_ViewMatrix;
-    rc.ClearZBuffer();
-    rc.DrawFaceGroup(&group, &cam.eye);
-    for (int32_t i = 0; i < n * n; ++i) covered[pass].push_back(rc.zBuffer[i] != 0.0f);
-  }
+  // Texel borders off the pixel grid.
+  const TwoFrames both = DrawSquareBothWays(n, 0.93f, 16.0f, TxiFindTexture(HashName("every")));
+  const std::vector<uint8_t>* frames = both.pixels;
+  const std::vector<bool>* covered = both.covered;
   // Pixels whose neighbours within two rows and columns are drawn in both frames.
   auto inside = [&](int32_t pass, int32_t x, int32_t y) {
     for (int32_t dy = -2; dy <= 2; ++dy)
