@@ -465,10 +465,15 @@ struct SHMENUBARINFO {
   int cBmpImages;
   HWND hwndMB;  // out: the menu bar window
 };
+// Record sizes as the handheld lays them out (32-bit handles): a caller may pass
+// these in cbSize, or sizeof the record above.
+#define SHMENUBARINFO_DEVICE_SIZE 32
+#define SHMENUBARINFO_READ_SIZE 28  // up to cBmpImages
 #define SHCMBF_EMPTYBAR 0x0001
 #define SHCMBF_HIDDEN 0x0002
 #define SHCMBF_HIDESIPBUTTON 0x0004
-// A menu bar window along the bottom of the screen; FALSE for a NULL record or parent.
+// A menu bar window along the bottom of the screen; FALSE for a NULL record or
+// parent, or a cbSize below SHMENUBARINFO_READ_SIZE.
 BOOL ShellCreateMenuBar(SHMENUBARINFO* info);
 
 #define SHFS_SHOWTASKBAR 0x0001
@@ -503,6 +508,8 @@ struct SIPINFO {
   DWORD dwImDataSize;
   void* pvImData;
 };
+#define SIPINFO_DEVICE_SIZE 48
+#define SIPINFO_READ_SIZE 40  // up to rcSipRect
 #define SIPF_OFF 0x00000000
 #define SIPF_ON 0x00000001
 #define SIPF_DOCKED 0x00000002
@@ -541,6 +548,9 @@ class DialogTemplateBuilder {
 // Input panel state as the shell keeps it.
 bool InputPanelUp();
 RECT InputPanelRect();
+// The task bar exists and shows: the work area then starts below it.
+bool TaskBarShown();
+int TaskBarHeight();
 HWND InputPanelWindow();  // NULL until the panel was raised once
 
 }  // namespace plat::ui

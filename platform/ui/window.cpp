@@ -1140,8 +1140,10 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni
   (void)winIni;
   if (action == SPI_GETWORKAREA) {
     if (!pvParam) return FALSE;
-    *static_cast<RECT*>(pvParam) =
-        g_workAreaSet ? g_workArea : RECT{0, 0, plat::screen::Width(), plat::screen::Height()};
+    // The screen less the task bar while it shows, as on the handheld.
+    RECT wa{0, 0, plat::screen::Width(), plat::screen::Height()};
+    if (plat::ui::TaskBarShown()) wa.top = plat::ui::TaskBarHeight();
+    *static_cast<RECT*>(pvParam) = g_workAreaSet ? g_workArea : wa;
     return TRUE;
   }
   if (action == SPI_SETWORKAREA) {
