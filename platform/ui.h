@@ -1086,5 +1086,15 @@ bool WritePng(const std::string& path);
 const char* BackendName();
 }  // namespace plat::screen
 
+namespace plat::ui {
+// Publishes this process's top-level windows (class and title) in the device
+// root, held by a lock for the life of the process, so that FindWindowW in
+// another process on the same root finds them; SetForegroundWindow there on such
+// a window asks this process to bring it to the front. Programs started through
+// plat_entry share their windows; FindWindowW looks at the other processes of
+// the root whenever no window of its own matches.
+void ShareWindows();
+}  // namespace plat::ui
+
 // Dialogs, the standard controls and the handheld shell.
 #include "platform/ui/dialogs.h"

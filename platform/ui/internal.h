@@ -334,7 +334,18 @@ struct Backend {
   virtual bool WaitEvents(DWORD ms) = 0;
   virtual void Wake() = 0;  // any thread
   virtual bool Interactive() const = 0;  // a person looks at the screen
+  virtual void Raise() {}                 // the host window to the front
 };
+// Windows shared with other processes on the device root (instances.cpp).
+// Posted to a window of this process when another one asks for it in front.
+constexpr UINT kForegroundRequest = 0x03FE;
+void PublishWindows();                       // after a top-level window changes
+HWND FindSharedWindow(LPCWSTR cls, LPCWSTR title);  // in another process, or NULL
+bool IsSharedHandle(HWND h);
+BOOL SharedSetForeground(HWND h);
+BOOL SharedIsWindow(HWND h);
+DWORD SharedProcessId(HWND h);
+
 Backend* OpenBackend();  // platform/backend: by OX_BACKEND and OX_SCALE
 Backend* CurrentBackend();
 void PresentIfDirty(bool force);

@@ -680,6 +680,11 @@ LRESULT DispatchMessageW(const MSG* msg) {
   }
   Window* w = LookupWindow(msg->hwnd);
   if (!w || w == Desktop()) return 0;
+  if (msg->message == kForegroundRequest) {  // another process of the device root asked
+    SetForegroundWindow(msg->hwnd);
+    if (Backend* b = CurrentBackend()) b->Raise();
+    return 0;
+  }
   if (msg->message == WM_PAINT) {
     int before = w->paintCount;
     HWND h = msg->hwnd;
