@@ -545,6 +545,24 @@ class DialogTemplateBuilder {
   std::vector<WORD> words_;
 };
 
+// A menu resource (RT_MENU) read with every size and count checked: its items
+// in order, each with its nesting depth (0 for the top level). False for a
+// damaged template.
+#define MF_GRAYED 0x0001
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_END 0x0080
+#define MF_SEPARATOR 0x0800
+struct MenuTemplateItem {
+  int depth;
+  WORD flags;  // MF_* without MF_END
+  WORD id;     // 0 for popups and separators
+  std::u16string text;
+};
+bool ReadMenuTemplate(const void* data, size_t size, std::vector<MenuTemplateItem>* items);
+// A packed DIB (header, colours, pixels) as a DIB section, every size checked.
+HBITMAP BitmapFromPackedDib(const void* data, size_t size);
+
 // Input panel state as the shell keeps it.
 bool InputPanelUp();
 RECT InputPanelRect();
