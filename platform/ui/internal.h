@@ -300,6 +300,10 @@ void ClaimInputThread();  // the calling thread takes the host's input unless on
 // Takes, translates and dispatches one message of the calling thread's queue:
 // 0 when there was none, 1 when one was dispatched, 2 for WM_QUIT (its code in *quitCode).
 int PumpOne(int* quitCode);
+// Waits up to ms for something to arrive in the calling thread's queue. On the
+// driven clock this is a timed wait: time moves only once every counted thread
+// waits too.
+void WaitForQueue(DWORD ms);
 // The cursor shown: true while the wait cursor is set.
 bool WaitCursorShown();
 

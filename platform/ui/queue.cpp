@@ -423,6 +423,13 @@ void WakeQueues() {
 
 void SetIdleHook(IdleHook hook) { g_idleHook = std::move(hook); }
 
+void WaitForQueue(DWORD ms) {
+  Queue& q = MyQueue();
+  Pump(q);
+  if (HasPendingMessages()) return;
+  WaitForSingleObject(q.wake, ms);
+}
+
 int PumpOne(int* quitCode) {
   Queue& q = MyQueue();
   Pump(q);
