@@ -25,13 +25,22 @@
 
 set(OX_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
+# Adds a generated table source to a target. Nothing refers to the table, so a
+# static library makes the linker take it from the archive.
+function(_ox_add_table target out symbol)
+  target_sources(${target} PRIVATE ${out})
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    target_link_options(${target} INTERFACE "LINKER:--undefined=ox_resources_${symbol}")
+  endif()
+endfunction()
+
 function(ox_add_resources)
   cmake_parse_arguments(R "" "TARGET;MODULE" "ENTRIES;TEXT;DEPENDS" ${ARGN})
   if(NOT R_TARGET OR NOT R_MODULE OR (NOT R_ENTRIES AND NOT R_TEXT))
     message(FATAL_ERROR "ox_add_resources: TARGET, MODULE and ENTRIES or TEXT are required")
   endif()
   string(MAKE_C_IDENTIFIER "${R_MODULE}" sym)
-  get_target_property(kind ${R_TARGET} TYPE)
   foreach(desc IN LISTS R_TEXT)
     if(NOT IS_ABSOLUTE "${desc}")
       set(desc "${CMAKE_CURRENT_SOURCE_DIR}/${desc}")
@@ -45,10 +54,7 @@ function(ox_add_resources)
       DEPFILE ${tout}.d
       COMMENT "Resources of ${R_MODULE} from ${base}"
       VERBATIM)
-    target_sources(${R_TARGET} PRIVATE ${tout})
-    if(kind STREQUAL "STATIC_LIBRARY")
-      target_link_options(${R_TARGET} INTERFACE "LINKER:--undefined=ox_resources_${tsym}")
-    endif()
+    _ox_add_table(${R_TARGET} ${tout} ${tsym})
   endforeach()
   if(NOT R_ENTRIES)
     return()
@@ -80,11 +86,7 @@ function(ox_add_resources)
     DEPENDS ${files} ${list_file} ${OX_RESOURCES_SCRIPT} ${R_DEPENDS}
     COMMENT "Resource table of ${R_MODULE}"
     VERBATIM)
-  target_sources(${R_TARGET} PRIVATE ${out})
-  if(kind STREQUAL "STATIC_LIBRARY")
-    # Nothing refers to the table: make the linker take it from the archive.
-    target_link_options(${R_TARGET} INTERFACE "LINKER:--undefined=ox_resources_${sym}")
-  endif()
+  _ox_add_table(${R_TARGET} ${out} ${sym})
 endfunction()
 
 # Script mode: writes the C++ source of one table.
