@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,7 @@ std::string Escape(const std::u16string& s) {
 std::u16string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() + 0 && std::isxdigit((unsigned char)s[i + 1]) &&
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1]) &&
         std::isxdigit((unsigned char)s[i + 2])) {
       out += char(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16));
       i += 2;
@@ -181,8 +182,9 @@ std::vector<Entry> ParseList(const std::string& text) {
     at = end + 1;
     size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
     if (t2 == std::string::npos || line.find('\t', t2 + 1) != std::string::npos) continue;
+    const std::string hex = line.substr(0, t1);
     char* stop = nullptr;
-    uint64_t id = std::strtoull(line.substr(0, t1).c_str(), &stop, 16);
+    uint64_t id = std::strtoull(hex.c_str(), &stop, 16);
     if (t1 == 0 || !stop || *stop || id == 0) continue;
     out.push_back({id, Unescape(line.substr(t1 + 1, t2 - t1 - 1)), Unescape(line.substr(t2 + 1))});
   }
