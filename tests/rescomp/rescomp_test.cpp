@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,31 @@ TEST_F(TextResources, BitmapsAndIcons) {
   EXPECT_NE(LoadImageW(Sample(), MAKEINTRESOURCEW(130), IMAGE_BITMAP, 0, 0, 0), nullptr);
   EXPECT_NE(LoadImageW(Sample(), MAKEINTRESOURCEW(101), IMAGE_ICON, 0, 0, 0), nullptr);
   EXPECT_EQ(LoadImageW(Sample(), MAKEINTRESOURCEW(102), IMAGE_ICON, 0, 0, 0), nullptr);
+}
+
+TEST_F(TextResources, BitmapFilesLoadWholeAndCutOnesAreRefused) {
+  const std::string root = plat::testing::TempDir() + "/bmp-root";
+  std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
+  plat::SetDeviceRoot(root);
+  std::ifstream in(std::string(RESCOMP_IMAGES) + "/panel.bmp", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(file.size(), 54u);
+  std::ofstream(root + "/panel.bmp", std::ios::binary) << file;
+  HANDLE b = LoadImageW(nullptr, u"\\panel.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  ASSERT_NE(b, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b);
+  EXPECT_EQ(GetPixel(dc, 12, 7), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 12, 2), RGB(0, 255, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(b);
+  for (size_t n : {size_t(0), size_t(13), size_t(54), file.size() - 1}) {
+    std::ofstream(root + "/cut.bmp", std::ios::binary | std::ios::trunc) << file.substr(0, n);
+    EXPECT_EQ(LoadImageW(nullptr, u"\\cut.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr) << n;
+  }
+  EXPECT_EQ(LoadImageW(nullptr, u"\\none.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+  plat::SetDeviceRoot("");
 }
 
 TEST_F(TextResources, DamagedBitmapsAndIconsAreRefused) {
