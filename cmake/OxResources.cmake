@@ -1,7 +1,8 @@
 # Resource tables built into a program at build time.
 #
 # ox_add_resources(TARGET <target> MODULE <module name>
-#                  ENTRIES <type>:<name-or-id>:<file> ...
+#                  [ENTRIES <type>:<name-or-id>:<file> ...]
+#                  [TEXT <resource description> ...]
 #                  [DEPENDS <targets that make the files> ...])
 #
 # <type>   a number (10), a platform name (RT_RCDATA, RT_DIALOG, RT_BITMAP,
@@ -9,6 +10,11 @@
 # <name>   a number (101) or a name (CLICK); names use letters, digits, '_', '.', '-'.
 # <file>   relative to the current source folder, or absolute (use
 #          ${CMAKE_CURRENT_BINARY_DIR}/x for a file another build step makes).
+#
+# TEXT: descriptions of dialogs, string tables, menus, accelerators, icons and
+# bitmaps, compiled by ox_rescomp (its format: tools/rescomp/rescomp.cpp); a bad
+# description fails the build with its file and line. Images the description
+# names are dependencies of the build.
 #
 # At build time a C++ source with the bytes of every file is generated and added
 # to the target; it registers the table under the module name through
@@ -19,12 +25,40 @@
 
 set(OX_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
+# Adds a generated table source to a target. Nothing refers to the table, so a
+# static library makes the linker take it from the archive.
+function(_ox_add_table target out symbol)
+  target_sources(${target} PRIVATE ${out})
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    target_link_options(${target} INTERFACE "LINKER:--undefined=ox_resources_${symbol}")
+  endif()
+endfunction()
+
 function(ox_add_resources)
-  cmake_parse_arguments(R "" "TARGET;MODULE" "ENTRIES;DEPENDS" ${ARGN})
-  if(NOT R_TARGET OR NOT R_MODULE OR NOT R_ENTRIES)
-    message(FATAL_ERROR "ox_add_resources: TARGET, MODULE and ENTRIES are required")
+  cmake_parse_arguments(R "" "TARGET;MODULE" "ENTRIES;TEXT;DEPENDS" ${ARGN})
+  if(NOT R_TARGET OR NOT R_MODULE OR (NOT R_ENTRIES AND NOT R_TEXT))
+    message(FATAL_ERROR "ox_add_resources: TARGET, MODULE and ENTRIES or TEXT are required")
   endif()
   string(MAKE_C_IDENTIFIER "${R_MODULE}" sym)
+  foreach(desc IN LISTS R_TEXT)
+    if(NOT IS_ABSOLUTE "${desc}")
+      set(desc "${CMAKE_CURRENT_SOURCE_DIR}/${desc}")
+    endif()
+    get_filename_component(base "${desc}" NAME)
+    string(MAKE_C_IDENTIFIER "${R_TARGET}_${sym}_${base}" tsym)
+    set(tout ${CMAKE_CURRENT_BINARY_DIR}/ox_rescomp_${tsym}.cpp)
+    add_custom_command(OUTPUT ${tout}
+      COMMAND ox_rescomp --module ${R_MODULE} --symbol ${tsym} --out ${tout} --depfile ${tout}.d ${desc}
+      DEPENDS ox_rescomp ${desc} ${R_DEPENDS}
+      DEPFILE ${tout}.d
+      COMMENT "Resources of ${R_MODULE} from ${base}"
+      VERBATIM)
+    _ox_add_table(${R_TARGET} ${tout} ${tsym})
+  endforeach()
+  if(NOT R_ENTRIES)
+    return()
+  endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/ox_resources_${R_TARGET}_${sym}.cpp)
   set(list_file ${out}.entries)
   set(lines "")
@@ -52,12 +86,7 @@ function(ox_add_resources)
     DEPENDS ${files} ${list_file} ${OX_RESOURCES_SCRIPT} ${R_DEPENDS}
     COMMENT "Resource table of ${R_MODULE}"
     VERBATIM)
-  target_sources(${R_TARGET} PRIVATE ${out})
-  get_target_property(kind ${R_TARGET} TYPE)
-  if(kind STREQUAL "STATIC_LIBRARY")
-    # Nothing refers to the table: make the linker take it from the archive.
-    target_link_options(${R_TARGET} INTERFACE "LINKER:--undefined=ox_resources_${sym}")
-  endif()
+  _ox_add_table(${R_TARGET} ${out} ${sym})
 endfunction()
 
 # Script mode: writes the C++ source of one table.

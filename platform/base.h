@@ -305,6 +305,26 @@ void SetModuleFileName(const WCHAR* devicePath);
 }  // namespace plat
 
 // ---------------------------------------------------------------------------
+// Program entry. A program links `plat_entry`, whose main sets up the platform
+// from the command line and the environment (--device-root=, --backend=,
+// --scale=, OX_DEVICE_ROOT, OX_BACKEND...), makes the module named like the
+// program its module and calls the program's WinMain with the remaining
+// arguments as one line, each argument with a blank quoted. WinMain's result is
+// the exit code.
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow);
+
+// The program's name (quoted when it holds a blank), a blank and the arguments.
+LPWSTR GetCommandLineW();
+LPSTR GetCommandLineA();  // the same in the 8-bit code page
+
+namespace plat {
+// Sets the lines GetCommandLineW/A report from a host argument vector (argv[0]
+// the program) and returns the argument part, which main hands to WinMain.
+LPWSTR SetCommandLine(int argc, char** argv);
+}  // namespace plat
+
+// ---------------------------------------------------------------------------
 // Run-time log: on when OX_LOG is set (to 1, or to a file path; otherwise stderr).
 
 namespace plat {

@@ -26,8 +26,15 @@ namespace plat::testing {
 // no recorded message boxes. Call once per test, before any window exists or
 // between tests after the previous test's windows are gone.
 void Begin();
+// The same on the real clock, for code that times itself with busy loops
+// between two tick reads (which no driven clock can measure); RunFor and
+// RunUntil then take real time.
+void BeginOnRealClock();
+void BeginOn(bool driven);
 
-// The driven clock.
+// The driven clock. A thread not made by CreateThread (a test's server) holds
+// it while it runs once it calls plat::clock::AttachThread (platform/base/clock.h):
+// the harness then waits for it instead of jumping to the next time-out.
 DWORD Now();
 void Advance(DWORD ms);  // moves time only; nothing is dispatched
 

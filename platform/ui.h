@@ -536,6 +536,33 @@ HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HICON LoadIconW(HINSTANCE inst, LPCWSTR name);
 BOOL DestroyIcon(HICON icon);
+
+// Images and accelerators from the module's resources.
+DECLARE_HANDLE(HACCEL);
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_LOADFROMFILE 0x0010
+#define LR_CREATEDIBSECTION 0x2000
+#define LR_DEFAULTSIZE 0x0040
+#define LR_SHARED 0x8000
+// A bitmap resource (RT_BITMAP: a BMP without its file header) as a DIB
+// section; NULL when it is missing or damaged.
+HBITMAP LoadBitmapW(HINSTANCE inst, LPCWSTR name);
+// IMAGE_BITMAP from a resource, or with LR_LOADFROMFILE from a BMP file (a
+// device path); IMAGE_ICON from an icon group resource. The size is the image's own.
+HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+// An accelerator table (RT_ACCELERATOR: 8-byte entries, the last flagged 0x80).
+HACCEL LoadAcceleratorsW(HINSTANCE inst, LPCWSTR name);
+BOOL DestroyAcceleratorTable(HACCEL accel);
+// A key down (virtual keys, with Shift, Ctrl and Alt as GetKeyState shows them)
+// or a character matching an entry sends WM_COMMAND (command, 1) to hwnd: 1.
+int TranslateAcceleratorW(HWND hwnd, HACCEL accel, LPMSG msg);
 SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 BOOL GetCursorPos(LPPOINT pt);
@@ -1085,6 +1112,16 @@ bool WritePng(const std::string& path);
 // The name of the backend in use: "headless" or "sdl".
 const char* BackendName();
 }  // namespace plat::screen
+
+namespace plat::ui {
+// Publishes this process's top-level windows (class and title) in the device
+// root, held by a lock for the life of the process, so that FindWindowW in
+// another process on the same root finds them; SetForegroundWindow there on such
+// a window asks this process to bring it to the front. Programs started through
+// plat_entry share their windows; FindWindowW looks at the other processes of
+// the root whenever no window of its own matches.
+void ShareWindows();
+}  // namespace plat::ui
 
 // Dialogs, the standard controls and the handheld shell.
 #include "platform/ui/dialogs.h"

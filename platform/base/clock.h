@@ -14,6 +14,10 @@
 //  - A counted thread blocked outside the platform (a socket, a pipe) counts as
 //    running, so time does not jump meanwhile; other threads are not
 //    counted unless they call AttachThread.
+//  - The test harness's loop waits for its next timer or action the same way,
+//    so a thread that joined holds the clock while it works and its reply is
+//    not taken for a time-out. Socket waits (select) take real time on either
+//    clock.
 //  Now() reads the clock without the poll step.
 #pragma once
 

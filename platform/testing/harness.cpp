@@ -79,14 +79,18 @@ int Loop(const std::function<bool()>* cond, DWORD end, bool* held) {
     DWORD next = end, t;
     if (plat::ui::NextTimerDue(&t) && (LONG)(t - next) < 0) next = t;
     if (NextAction(&t) && (LONG)(t - next) < 0) next = t;
-    if ((LONG)(next - now) > 0) plat::clock::Advance(next - now);
+    // A wait, not a jump: a thread that joined the driven clock holds it while it runs.
+    if ((LONG)(next - now) > 0) plat::ui::WaitForQueue(next - now);
   }
 }
 
 }  // namespace
 
-void Begin() {
-  plat::clock::SetDriven(true);
+void Begin() { BeginOn(true); }
+void BeginOnRealClock() { BeginOn(false); }
+
+void BeginOn(bool driven) {
+  plat::clock::SetDriven(driven);
   plat::ui::ResetQueue();
   g_actions.clear();
   g_quit = false;

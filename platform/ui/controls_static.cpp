@@ -7,6 +7,7 @@ namespace {
 struct Static {
   HFONT font = nullptr;
   HGDIOBJ image = nullptr;
+  bool ownsImage = false;  // loaded from the template's ordinal
 };
 
 void Paint(HWND h, Static* s, HDC dc) {
@@ -63,12 +64,28 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowLongW(h, 0, (LONG_PTR) new Static);
       return DefWindowProcW(h, msg, wp, lp);
     case WM_NCDESTROY:
+      if (s && s->ownsImage) DeleteObject(s->image);
       delete s;
       SetWindowLongW(h, 0, 0);
       return DefWindowProcW(h, msg, wp, lp);
   }
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   switch (msg) {
+    case WM_CREATE: {
+      // A dialog item whose text is an ordinal: the bitmap of that id from the instance.
+      const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0] == 0xFFFF) {
+        const WORD ordinal = cs->lpszName[1];
+        if ((cs->style & SS_TYPEMASK) == SS_BITMAP) {
+          s->image = LoadBitmapW(cs->hInstance, MAKEINTRESOURCEW(ordinal));
+          s->ownsImage = s->image != nullptr;
+        } else if ((cs->style & SS_TYPEMASK) == SS_ICON) {
+          s->image = LoadIconW(cs->hInstance, MAKEINTRESOURCEW(ordinal));
+        }
+        DefWindowProcW(h, WM_SETTEXT, 0, (LPARAM)u"");
+      }
+      return 0;
+    }
     case WM_SETFONT:
       s->font = (HFONT)wp;
       if (lp) InvalidateRect(h, nullptr, TRUE);
@@ -97,6 +114,7 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case STM_SETIMAGE: {
       HGDIOBJ old = s->image;
       s->image = (HGDIOBJ)lp;
+      s->ownsImage = false;  // the caller takes the old one back
       InvalidateRect(h, nullptr, TRUE);
       return (LRESULT)old;
     }

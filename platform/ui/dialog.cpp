@@ -281,8 +281,12 @@ HWND CreateFromTemplate(HINSTANCE inst, const ParsedTemplate& t, HWND parent, DL
     const char16_t* icls = it.classAtom ? AtomClass(it.classAtom) : it.className.c_str();
     if (!icls) icls = WC_STATICW;
     const RECT r{px(it.head.x), py(it.head.y), px(it.head.x + it.head.cx), py(it.head.y + it.head.cy)};
+    // A static's ordinal names its image; it reaches the control as 0xFFFF and the ordinal.
+    const char16_t ordinalText[3] = {0xFFFF, it.textOrdinal, 0};
+    const bool image = it.hasOrdinal && _wcsicmp(icls, WC_STATICW) == 0;
     HWND c = CreateWindowExW(it.head.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, icls,
-                             it.hasOrdinal ? u"" : it.text.c_str(), it.head.style | WS_CHILD, r.left, r.top,
+                             image ? ordinalText : it.hasOrdinal ? u"" : it.text.c_str(), it.head.style | WS_CHILD,
+                             r.left, r.top,
                              r.right - r.left, r.bottom - r.top, dlg, (HMENU)(UINT_PTR)it.head.id, inst,
                              it.data.empty() ? nullptr : (LPVOID)it.data.data());
     if (!c) {

@@ -465,10 +465,15 @@ struct SHMENUBARINFO {
   int cBmpImages;
   HWND hwndMB;  // out: the menu bar window
 };
+// Record sizes as the handheld lays them out (32-bit handles): a caller may pass
+// these in cbSize, or sizeof the record above.
+#define SHMENUBARINFO_DEVICE_SIZE 32
+#define SHMENUBARINFO_READ_SIZE 28  // up to cBmpImages
 #define SHCMBF_EMPTYBAR 0x0001
 #define SHCMBF_HIDDEN 0x0002
 #define SHCMBF_HIDESIPBUTTON 0x0004
-// A menu bar window along the bottom of the screen; FALSE for a NULL record or parent.
+// A menu bar window along the bottom of the screen; FALSE for a NULL record or
+// parent, or a cbSize below SHMENUBARINFO_READ_SIZE.
 BOOL ShellCreateMenuBar(SHMENUBARINFO* info);
 
 #define SHFS_SHOWTASKBAR 0x0001
@@ -503,6 +508,8 @@ struct SIPINFO {
   DWORD dwImDataSize;
   void* pvImData;
 };
+#define SIPINFO_DEVICE_SIZE 48
+#define SIPINFO_READ_SIZE 40  // up to rcSipRect
 #define SIPF_OFF 0x00000000
 #define SIPF_ON 0x00000001
 #define SIPF_DOCKED 0x00000002
@@ -538,9 +545,30 @@ class DialogTemplateBuilder {
   std::vector<WORD> words_;
 };
 
+// A menu resource (RT_MENU) read with every size and count checked: its items
+// in order, each with its nesting depth (0 for the top level). False for a
+// damaged template.
+#define MF_GRAYED 0x0001
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_END 0x0080
+#define MF_SEPARATOR 0x0800
+struct MenuTemplateItem {
+  int depth;
+  WORD flags;  // MF_* without MF_END
+  WORD id;     // 0 for popups and separators
+  std::u16string text;
+};
+bool ReadMenuTemplate(const void* data, size_t size, std::vector<MenuTemplateItem>* items);
+// A packed DIB (header, colours, pixels) as a DIB section, every size checked.
+HBITMAP BitmapFromPackedDib(const void* data, size_t size);
+
 // Input panel state as the shell keeps it.
 bool InputPanelUp();
 RECT InputPanelRect();
+// The task bar exists and shows: the work area then starts below it.
+bool TaskBarShown();
+int TaskBarHeight();
 HWND InputPanelWindow();  // NULL until the panel was raised once
 
 }  // namespace plat::ui

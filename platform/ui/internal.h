@@ -300,6 +300,10 @@ void ClaimInputThread();  // the calling thread takes the host's input unless on
 // Takes, translates and dispatches one message of the calling thread's queue:
 // 0 when there was none, 1 when one was dispatched, 2 for WM_QUIT (its code in *quitCode).
 int PumpOne(int* quitCode);
+// Waits up to ms for something to arrive in the calling thread's queue. On the
+// driven clock this is a timed wait: time moves only once every counted thread
+// waits too.
+void WaitForQueue(DWORD ms);
 // The cursor shown: true while the wait cursor is set.
 bool WaitCursorShown();
 
@@ -334,7 +338,18 @@ struct Backend {
   virtual bool WaitEvents(DWORD ms) = 0;
   virtual void Wake() = 0;  // any thread
   virtual bool Interactive() const = 0;  // a person looks at the screen
+  virtual void Raise() {}                 // the host window to the front
 };
+// Windows shared with other processes on the device root (instances.cpp).
+// Posted to a window of this process when another one asks for it in front.
+constexpr UINT kForegroundRequest = 0x03FE;
+void PublishWindows();                       // after a top-level window changes
+HWND FindSharedWindow(LPCWSTR cls, LPCWSTR title);  // in another process, or NULL
+bool IsSharedHandle(HWND h);
+BOOL SharedSetForeground(HWND h);
+BOOL SharedIsWindow(HWND h);
+DWORD SharedProcessId(HWND h);
+
 Backend* OpenBackend();  // platform/backend: by OX_BACKEND and OX_SCALE
 Backend* CurrentBackend();
 void PresentIfDirty(bool force);

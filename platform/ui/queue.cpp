@@ -423,6 +423,13 @@ void WakeQueues() {
 
 void SetIdleHook(IdleHook hook) { g_idleHook = std::move(hook); }
 
+void WaitForQueue(DWORD ms) {
+  Queue& q = MyQueue();
+  Pump(q);
+  if (HasPendingMessages()) return;
+  WaitForSingleObject(q.wake, ms);
+}
+
 int PumpOne(int* quitCode) {
   Queue& q = MyQueue();
   Pump(q);
@@ -680,6 +687,11 @@ LRESULT DispatchMessageW(const MSG* msg) {
   }
   Window* w = LookupWindow(msg->hwnd);
   if (!w || w == Desktop()) return 0;
+  if (msg->message == kForegroundRequest) {  // another process of the device root asked
+    SetForegroundWindow(msg->hwnd);
+    if (Backend* b = CurrentBackend()) b->Raise();
+    return 0;
+  }
   if (msg->message == WM_PAINT) {
     int before = w->paintCount;
     HWND h = msg->hwnd;

@@ -319,6 +319,11 @@ void RegisterShellClasses() {
 }
 
 bool InputPanelUp() { return S().panelUp; }
+bool TaskBarShown() {
+  HWND t = S().taskBar;
+  return t && IsWindow(t) && IsWindowVisible(t);
+}
+int TaskBarHeight() { return kBarHeight; }
 RECT InputPanelRect() { return PanelRect(); }
 HWND InputPanelWindow() { return S().panel; }
 
@@ -327,7 +332,8 @@ HWND InputPanelWindow() { return S().panel; }
 using namespace plat::ui;
 
 BOOL ShellCreateMenuBar(SHMENUBARINFO* info) {
-  if (!info || info->cbSize < offsetof(SHMENUBARINFO, hwndMB) || !info->hwndParent) return FALSE;
+  // Sizes are the handheld's: the fields read end at 28 bytes, the handle out at 32.
+  if (!info || info->cbSize < SHMENUBARINFO_READ_SIZE || !info->hwndParent) return FALSE;
   EnsureTaskBar();
   const DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
   HWND bar = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMenuBarClass, u"", style, 0, ScreenH() - kBarHeight,
@@ -335,7 +341,7 @@ BOOL ShellCreateMenuBar(SHMENUBARINFO* info) {
   if (!bar) return FALSE;
   if (info->dwFlags & SHCMBF_HIDESIPBUTTON) S().sipButton = false;
   S().menuBars.push_back(bar);
-  if (info->cbSize >= sizeof(SHMENUBARINFO)) info->hwndMB = bar;
+  if (info->cbSize >= SHMENUBARINFO_DEVICE_SIZE) info->hwndMB = bar;
   return TRUE;
 }
 
@@ -377,17 +383,15 @@ BOOL ShellInputPanelInfo(UINT action, UINT param, PVOID info, UINT winIni) {
   (void)param;
   (void)winIni;
   SIPINFO* si = static_cast<SIPINFO*>(info);
-  if (!si || si->cbSize < offsetof(SIPINFO, dwImDataSize)) return FALSE;
+  if (!si || si->cbSize < SIPINFO_READ_SIZE) return FALSE;
   ShellState& s = S();
   if (action == SPI_GETSIPINFO) {
     si->fdwFlags = SIPF_DOCKED | (s.panelUp ? SIPF_ON : 0);
     const RECT pr = PanelRect();
     si->rcSipRect = pr;
     si->rcVisibleDesktop = RECT{0, kBarHeight, ScreenW(), s.panelUp ? pr.top : ScreenH() - kBarHeight};
-    if (si->cbSize >= sizeof(SIPINFO)) {
-      si->dwImDataSize = 0;
-      si->pvImData = nullptr;
-    }
+    if (si->cbSize >= SIPINFO_READ_SIZE + 4) si->dwImDataSize = 0;
+    if (si->cbSize >= SIPINFO_DEVICE_SIZE) si->pvImData = nullptr;
     return TRUE;
   }
   if (action != SPI_SETSIPINFO) return FALSE;

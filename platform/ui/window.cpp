@@ -633,6 +633,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   SendMove(w);
   if (!LookupWindow(h)) return nullptr;
   if (style & WS_VISIBLE) ShowInternal(w, true, !(exStyle & WS_EX_NOACTIVATE));
+  if (par == Desktop()) PublishWindows();
   return LookupWindow(h) ? h : nullptr;
 }
 
@@ -665,6 +666,7 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   DestroyRec(w);
   if (visible) ExposeScreen(old);
+  if (top) PublishWindows();
   WakeQueues();
   return TRUE;
 }
@@ -673,7 +675,8 @@ BOOL DestroyWindow(HWND hwnd) {
 // Tree and state
 
 BOOL IsWindow(HWND hwnd) {
-  return LookupWindow(hwnd) != nullptr;
+  if (LookupWindow(hwnd)) return TRUE;
+  return IsSharedHandle(hwnd) ? SharedIsWindow(hwnd) : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
@@ -748,16 +751,18 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   if (className) {
     std::lock_guard lock(g_windowMutex);
     c = FindClass(className);
-    if (!c) return nullptr;
   }
-  std::u16string name = windowName ? Fold(windowName) : u"";
-  for (Window* w : Desktop()->children) {
-    if (w->destroying) continue;
-    if (c && w->cls != c) continue;
-    if (windowName && Fold(w->text.c_str()) != name) continue;
-    return w->Handle();
+  if (c || !className) {
+    std::u16string name = windowName ? Fold(windowName) : u"";
+    for (Window* w : Desktop()->children) {
+      if (w->destroying) continue;
+      if (c && w->cls != c) continue;
+      if (windowName && Fold(w->text.c_str()) != name) continue;
+      return w->Handle();
+    }
   }
-  return nullptr;
+  // None here: a window that another process on the device root shares.
+  return FindSharedWindow(className, windowName);
 }
 
 HWND GetDlgItem(HWND parent, int id) {
@@ -877,6 +882,7 @@ HWND GetActiveWindow() { return LiveHandle(g_active); }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   Window* w = LookupWindow(hwnd);
+  if (!w && IsSharedHandle(hwnd)) return SharedSetForeground(hwnd);  // its process brings it up
   if (!w || w == Desktop()) return FALSE;
   SetActive(w, false);
   return TRUE;
@@ -896,6 +902,10 @@ BOOL BringWindowToTop(HWND hwnd) {
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   Window* w = LookupWindow(hwnd);
+  if (!w && IsSharedHandle(hwnd)) {
+    if (processId) *processId = SharedProcessId(hwnd);
+    return 0;
+  }
   if (!w) return 0;
   if (processId) *processId = DWORD(getpid());
   return w->threadId;
@@ -1046,7 +1056,10 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
   Window* w = LookupWindow(hwnd);
   if (!w) return FALSE;
-  return (BOOL)SendMessageW(hwnd, WM_SETTEXT, 0, (LPARAM)(text ? text : u""));
+  const bool top = IsTopLevel(w);
+  const BOOL r = (BOOL)SendMessageW(hwnd, WM_SETTEXT, 0, (LPARAM)(text ? text : u""));
+  if (top) PublishWindows();
+  return r;
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buf, int max) {
@@ -1140,8 +1153,10 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni
   (void)winIni;
   if (action == SPI_GETWORKAREA) {
     if (!pvParam) return FALSE;
-    *static_cast<RECT*>(pvParam) =
-        g_workAreaSet ? g_workArea : RECT{0, 0, plat::screen::Width(), plat::screen::Height()};
+    // The screen less the task bar while it shows, as on the handheld.
+    RECT wa{0, 0, plat::screen::Width(), plat::screen::Height()};
+    if (plat::ui::TaskBarShown()) wa.top = plat::ui::TaskBarHeight();
+    *static_cast<RECT*>(pvParam) = g_workAreaSet ? g_workArea : wa;
     return TRUE;
   }
   if (action == SPI_SETWORKAREA) {

@@ -138,5 +138,103 @@ TEST_F(DialogTest, MenuBarTaskBarAndFullScreenDialogs) {
   EXPECT_FALSE(ShellInitDialog(&bad));
 }
 
+// Record sizes as the handheld passes them: its 32-byte menu bar record works,
+// a record too short for the fields read is refused.
+TEST_F(DialogTest, MenuBarRecordSizes) {
+  struct Case {
+    DWORD size;
+    bool made;
+    bool handleOut;
+  };
+  for (Case c : {Case{0, false, false}, Case{SHMENUBARINFO_READ_SIZE - 1, false, false},
+                 Case{SHMENUBARINFO_READ_SIZE, true, false}, Case{SHMENUBARINFO_DEVICE_SIZE, true, true},
+                 Case{sizeof(SHMENUBARINFO), true, true}}) {
+    SCOPED_TRACE(c.size);
+    SHMENUBARINFO mb{};
+    mb.cbSize = c.size;
+    mb.hwndParent = main_;
+    mb.dwFlags = SHCMBF_EMPTYBAR | SHCMBF_HIDDEN;
+    EXPECT_EQ(ShellCreateMenuBar(&mb) != FALSE, c.made);
+    EXPECT_EQ(mb.hwndMB != nullptr, c.handleOut);
+    if (mb.hwndMB) DestroyWindow(mb.hwndMB);
+  }
+  SIPINFO device{};
+  device.cbSize = SIPINFO_DEVICE_SIZE;
+  EXPECT_TRUE(ShellInputPanelInfo(SPI_GETSIPINFO, 0, &device, 0));
+  device.cbSize = SIPINFO_READ_SIZE - 1;
+  EXPECT_FALSE(ShellInputPanelInfo(SPI_GETSIPINFO, 0, &device, 0));
+}
+
+// A window that shows its menu bar while the input panel is up, as the game does.
+HWND g_bar = nullptr;
+LRESULT BarOwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SETTINGCHANGE && wp == SPI_SETSIPINFO) {
+    SIPINFO si{};
+    si.cbSize = SIPINFO_DEVICE_SIZE;
+    ShellInputPanelInfo(SPI_GETSIPINFO, 0, &si, 0);
+    ShowWindow(g_bar, (si.fdwFlags & SIPF_ON) ? SW_SHOW : SW_HIDE);
+    return 0;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+TEST_F(DialogTest, DeviceSizedMenuBarShowsWithTheInputPanel) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = BarOwnerProc;
+  wc.lpszClassName = u"BarOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"BarOwner", u"owner", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  SHMENUBARINFO mb{};
+  mb.cbSize = SHMENUBARINFO_DEVICE_SIZE;
+  mb.hwndParent = owner;
+  mb.dwFlags = SHCMBF_EMPTYBAR | SHCMBF_HIDDEN;
+  ASSERT_TRUE(ShellCreateMenuBar(&mb));
+  g_bar = mb.hwndMB;
+  ASSERT_NE(g_bar, nullptr);
+  EXPECT_FALSE(IsWindowVisible(g_bar));
+  SetPanel(true);
+  EXPECT_TRUE(IsWindowVisible(g_bar));
+  RECT bar, panel = plat::ui::InputPanelRect();
+  GetWindowRect(g_bar, &bar);
+  EXPECT_EQ(bar.top, panel.bottom);  // the panel sits on the bar
+  SetPanel(false);
+  EXPECT_FALSE(IsWindowVisible(g_bar));
+  DestroyWindow(owner);
+  EXPECT_FALSE(IsWindow(g_bar));  // owned by the window it was made for
+  UnregisterClassW(u"BarOwner", nullptr);
+}
+
+// The work area leaves out the task bar while it shows and follows the
+// full-screen calls; an explicit work area wins until it is cleared.
+TEST_F(DialogTest, WorkAreaFollowsTheTaskBar) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  RECT wa;
+  ASSERT_TRUE(ShellFullScreen(main_, SHFS_SHOWTASKBAR));
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0));
+  const RECT below{0, 26, w, h};
+  EXPECT_TRUE(EqualRect(&wa, &below));
+  HWND def = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  RECT r;
+  GetWindowRect(def, &r);
+  EXPECT_EQ(r.top, 26);  // default windows fill the work area
+  EXPECT_EQ(r.bottom, h);
+  DestroyWindow(def);
+  ASSERT_TRUE(ShellFullScreen(main_, SHFS_HIDETASKBAR));
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const RECT whole{0, 0, w, h};
+  EXPECT_TRUE(EqualRect(&wa, &whole));
+  RECT mine{0, 10, 100, 100};
+  SystemParametersInfoW(SPI_SETWORKAREA, 0, &mine, 0);
+  ShellFullScreen(main_, SHFS_SHOWTASKBAR);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  EXPECT_TRUE(EqualRect(&wa, &mine));
+  SystemParametersInfoW(SPI_SETWORKAREA, 0, nullptr, 0);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  EXPECT_EQ(wa.top, 26);
+}
+
 }  // namespace
 }  // namespace controls_test

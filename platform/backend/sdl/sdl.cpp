@@ -113,6 +113,9 @@ class SdlBackend : public Backend {
     SDL_PushEvent(&ev);
   }
   bool Interactive() const override { return true; }
+  void Raise() override {
+    if (window_) SDL_RaiseWindow(window_);
+  }
 
  private:
   bool Fail() {
