@@ -38,4 +38,19 @@ void MakeDirs(const std::string& path);
 // Lower-case folding used for case-insensitive names.
 std::u16string Fold(std::u16string_view s);
 
+// While it lives, the calling thread's file calls resolve under another host
+// folder (the desktop's own file system) instead of the device root; nests.
+class ScopedFileRoot {
+ public:
+  explicit ScopedFileRoot(std::string hostDir);
+  ~ScopedFileRoot();
+  ScopedFileRoot(const ScopedFileRoot&) = delete;
+  ScopedFileRoot& operator=(const ScopedFileRoot&) = delete;
+
+ private:
+  std::string saved_;
+};
+// The folder the calling thread's file calls resolve under.
+std::string FileRoot();
+
 }  // namespace plat::detail

@@ -300,6 +300,11 @@ void ClaimInputThread();  // the calling thread takes the host's input unless on
 // Takes, translates and dispatches one message of the calling thread's queue:
 // 0 when there was none, 1 when one was dispatched, 2 for WM_QUIT (its code in *quitCode).
 int PumpOne(int* quitCode);
+// Runs call on the thread that owns hwnd (at once when that is the caller) and
+// returns its result; the caller waits as for SendMessage. 0 for no window.
+LRESULT RunOnWindowThread(HWND hwnd, std::function<LRESULT()> call);
+// Whether hwnd belongs to a thread other than the caller.
+bool OnOtherThread(HWND hwnd);
 // The cursor shown: true while the wait cursor is set.
 bool WaitCursorShown();
 

@@ -637,6 +637,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 }
 
 BOOL DestroyWindow(HWND hwnd) {
+  if (OnOtherThread(hwnd)) return (BOOL)RunOnWindowThread(hwnd, [=] { return (LRESULT)DestroyWindow(hwnd); });
   Window* w = LookupWindow(hwnd);
   if (!w || w == Desktop()) return FALSE;
   if (w->destroying) return TRUE;
@@ -905,6 +906,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
 // Geometry
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
+  if (OnOtherThread(hwnd)) return (BOOL)RunOnWindowThread(hwnd, [=] { return (LRESULT)ShowWindow(hwnd, cmd); });
   Window* w = LookupWindow(hwnd);
   if (!w || w == Desktop()) return FALSE;
   switch (cmd) {
