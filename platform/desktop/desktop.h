@@ -28,7 +28,8 @@ void SetDesktopRoot(const std::string& hostDir);  // "" goes back to the default
 // Maps a desktop path to the host path under the desktop root; false when refused.
 bool DesktopPathToHost(LPCSTR desktopPath, std::string* hostPath);
 // The device path of a desktop path ("C:\a\b" -> "\c\a\b"), resolved under the
-// desktop root by the UTF-16 calls; false when refused.
+// desktop root by the UTF-16 calls, which refuse what would leave it; false
+// for a path that names no drive letter or a server.
 bool DesktopPathToDevicePath(LPCSTR desktopPath, std::u16string* out);
 // Reads --desktop-root=, --library-dir= and the common options, and strips them.
 void DesktopInitFromArgs(int* argc, char** argv);

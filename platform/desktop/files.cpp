@@ -85,8 +85,15 @@ bool DesktopPathToDevicePath(LPCSTR desktopPath, std::u16string* out) {
   if (!p.empty() && p[0] == '/') p[0] = '\\';
   std::u16string dev = u"\\" + drive + ((p.empty() || p[0] == '\\') ? u"" : u"\\") + p;
   if (dev.size() >= MAX_PATH) return false;
-  detail::ScopedFileRoot scope(DesktopRoot());
-  if (!DevicePathToHost(dev.c_str(), nullptr)) return false;
+  const std::string root = DesktopRoot();
+  if (drive == u"c") {
+    thread_local std::string made;  // the root whose drive C this thread made sure of
+    if (made != root) {
+      detail::MakeDirs(root + "/c");
+      made = root;
+    }
+  }
+  // The UTF-16 calls refuse what would leave the root ("..", bad characters).
   *out = std::move(dev);
   return true;
 }
