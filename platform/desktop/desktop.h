@@ -169,7 +169,8 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
-typedef INT_PTR (*FARPROC)();
+// The generic function pointer that casts to any export's type without a warning.
+typedef void (*FARPROC)();
 typedef BOOL (*DLLMAINPROC)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 HMODULE LoadLibraryA(LPCSTR name);

@@ -1,5 +1,6 @@
 // Libraries by name: shared objects loaded with dlopen, each with its own
 // resource module and DllMain.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -54,6 +55,22 @@ std::string BaseName(const std::string& name) {
   return b == "." || b == ".." ? std::string() : b;
 }
 
+// The file in dir whose name matches without regard to case (the exact name first).
+bool FindLibraryFile(const std::string& dir, const std::string& foldedName, std::string* path) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  std::string best;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (plat::Utf16ToUtf8(plat::detail::Fold(plat::Utf8ToUtf16(n))) == foldedName && (best.empty() || n < best))
+      best = n;
+  }
+  ::closedir(d);
+  if (best.empty()) return false;
+  *path = dir + "/" + best;
+  return ::access(path->c_str(), R_OK) == 0;
+}
+
 Library* Find(Libraries& l, HMODULE h) {
   for (auto& lib : l.list)
     if (lib.module == h && lib.refs > 0) return &lib;
@@ -88,8 +105,8 @@ HMODULE LoadLibraryA(LPCSTR name) {
   dirs.push_back(ProgramDir());
   void* dl = nullptr;
   for (const auto& d : dirs) {
-    std::string path = d + "/" + base + ".so";
-    if (::access(path.c_str(), R_OK) != 0) continue;
+    std::string path;
+    if (!FindLibraryFile(d, key + ".so", &path)) continue;
     // The code stays mapped after the last FreeLibrary: its resource table and
     // any text it handed out stay valid.
     dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
