@@ -230,7 +230,9 @@ Window* Desktop() {
     WT().windows.emplace(w->id, std::move(w));
     return p;
   }();
-  d->rect = RECT{0, 0, plat::screen::Width(), plat::screen::Height()};
+  // Written only when the screen changed size: any thread looks windows up.
+  const RECT screen{0, 0, plat::screen::Width(), plat::screen::Height()};
+  if (!EqualRect(&d->rect, &screen)) d->rect = screen;
   return d;
 }
 
