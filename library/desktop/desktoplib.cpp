@@ -53,15 +53,8 @@ MMFILE* mmopen(LPCSTR path, const char* mode) {
 }
 
 HFONT RotCreateFont(LPCSTR face, int height, int weight, BOOL italic, int orientation) {
-  LOGFONTA lf;
-  std::memset(&lf, 0, sizeof lf);
-  lf.lfHeight = height;
-  lf.lfEscapement = RotFontEscapement(orientation);
-  lf.lfOrientation = lf.lfEscapement;
-  lf.lfWeight = weight;
-  lf.lfItalic = BYTE(italic ? 1 : 0);
-  if (face) lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
-  return CreateFontIndirectA(&lf);
+  std::u16string wide = plat::AnsiToWide(face);
+  return ::RotCreateFont(face ? wide.c_str() : nullptr, height, weight, italic, orientation);
 }
 
 MMFILE* mmopenres(HINSTANCE instance, LPCSTR name, LPCSTR type) {

@@ -13,7 +13,7 @@
 // and holds its bytes from the open on (read), or writes its file when closed.
 MMFILE* mmopen(LPCSTR path, const char* mode);
 
-// The turned-screen font with an 8-bit face name (CreateFontIndirectA).
+// The turned-screen font with an 8-bit face name.
 HFONT RotCreateFont(LPCSTR face, int height, int weight, BOOL italic, int orientation);
 
 // A resource stream with an 8-bit name and type (FindResourceA).

@@ -26,42 +26,44 @@ class Loaded {
 
 namespace plat::drivers {
 
-SetupRun RunInstall(const char* library, LPCWSTR installDir) {
+namespace {
+
+// Loads the library, finds both entry points, runs the first and, unless it
+// cancelled, the second.
+template <class InitProc, class ExitProc, class CallInit, class CallExit>
+SetupRun RunPair(const char* library, const char* initName, const char* exitName, CallInit callInit,
+                 CallExit callExit) {
   SetupRun run;
   Loaded lib(library);
-  auto init = lib ? lib.Get<INSTALL_INIT_PROC>("Install_Init") : nullptr;
-  auto exit = lib ? lib.Get<INSTALL_EXIT_PROC>("Install_Exit") : nullptr;
+  auto init = lib ? lib.Get<InitProc>(initName) : nullptr;
+  auto exit = lib ? lib.Get<ExitProc>(exitName) : nullptr;
   if (!init || !exit) {
-    run.error = lib ? "Install_Init or Install_Exit missing" : "library not found";
+    run.error = lib ? std::string(initName) + " or " + exitName + " missing" : "library not found";
     return run;
   }
   run.loaded = true;
-  run.initCode = init(nullptr, TRUE, FALSE, installDir);
-  if (run.initCode != codeINSTALL_INIT_CONTINUE) {
+  run.initCode = callInit(init);
+  // Both engines' first codes: 0 goes on, anything else cancels.
+  if (run.initCode != 0) {
     run.cancelled = true;
     return run;
   }
-  run.exitCode = exit(nullptr, installDir, 0, 0, 0, 0, 0);
+  run.exitCode = callExit(exit);
   return run;
 }
 
+}  // namespace
+
+SetupRun RunInstall(const char* library, LPCWSTR installDir) {
+  return RunPair<INSTALL_INIT_PROC, INSTALL_EXIT_PROC>(
+      library, "Install_Init", "Install_Exit", [&](INSTALL_INIT_PROC f) { return int(f(nullptr, TRUE, FALSE, installDir)); },
+      [&](INSTALL_EXIT_PROC f) { return int(f(nullptr, installDir, 0, 0, 0, 0, 0)); });
+}
+
 SetupRun RunUninstall(const char* library, LPCWSTR installDir) {
-  SetupRun run;
-  Loaded lib(library);
-  auto init = lib ? lib.Get<UNINSTALL_INIT_PROC>("Uninstall_Init") : nullptr;
-  auto exit = lib ? lib.Get<UNINSTALL_EXIT_PROC>("Uninstall_Exit") : nullptr;
-  if (!init || !exit) {
-    run.error = lib ? "Uninstall_Init or Uninstall_Exit missing" : "library not found";
-    return run;
-  }
-  run.loaded = true;
-  run.initCode = init(nullptr, installDir);
-  if (run.initCode != codeUNINSTALL_INIT_CONTINUE) {
-    run.cancelled = true;
-    return run;
-  }
-  run.exitCode = exit(nullptr);
-  return run;
+  return RunPair<UNINSTALL_INIT_PROC, UNINSTALL_EXIT_PROC>(
+      library, "Uninstall_Init", "Uninstall_Exit", [&](UNINSTALL_INIT_PROC f) { return int(f(nullptr, installDir)); },
+      [&](UNINSTALL_EXIT_PROC f) { return int(f(nullptr)); });
 }
 
 bool CallInstallExport(const char* library, const char* exportName, HWND owner, LPCSTR text, int* result,

@@ -1,5 +1,6 @@
 // The 8-bit window, dialog, message box, string, module and text calls: thin
 // wrappers over the UTF-16 calls.
+#include <cstddef>
 #include <cstring>
 
 #include "platform/desktop/internal.h"
@@ -155,20 +156,10 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
 
 HFONT CreateFontIndirectA(const LOGFONTA* lf) {
   if (!lf) return nullptr;
+  // The fields before the face name are laid out alike in both records.
+  static_assert(offsetof(LOGFONTA, lfFaceName) == offsetof(LOGFONTW, lfFaceName), "LOGFONT heads differ");
   LOGFONTW w{};
-  w.lfHeight = lf->lfHeight;
-  w.lfWidth = lf->lfWidth;
-  w.lfEscapement = lf->lfEscapement;
-  w.lfOrientation = lf->lfOrientation;
-  w.lfWeight = lf->lfWeight;
-  w.lfItalic = lf->lfItalic;
-  w.lfUnderline = lf->lfUnderline;
-  w.lfStrikeOut = lf->lfStrikeOut;
-  w.lfCharSet = lf->lfCharSet;
-  w.lfOutPrecision = lf->lfOutPrecision;
-  w.lfClipPrecision = lf->lfClipPrecision;
-  w.lfQuality = lf->lfQuality;
-  w.lfPitchAndFamily = lf->lfPitchAndFamily;
+  std::memcpy(&w, lf, offsetof(LOGFONTA, lfFaceName));
   std::u16string face = plat::AnsiToUtf16(std::string_view(lf->lfFaceName, strnlen(lf->lfFaceName, LF_FACESIZE)));
   face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
   std::copy(face.begin(), face.end(), w.lfFaceName);

@@ -128,6 +128,19 @@ void ProcessSent(Queue& q) {
   }
 }
 
+// Queues a sent item for another thread and waits until that thread handled it.
+LRESULT SendAcross(DWORD tid, const std::shared_ptr<SentItem>& item) {
+  Queue& q = QueueFor(tid);
+  {
+    std::lock_guard lock(q.mu);
+    q.sent.push_back(item);
+  }
+  Wake(q);
+  std::unique_lock lock(item->mu);
+  item->cv.wait(lock, [&] { return item->done; });
+  return item->result;
+}
+
 LPARAM ClientPoint(Window* w, int sx, int sy) {
   RECT c = ScreenClientRect(w);
   return MAKELPARAM(sx - c.left, sy - c.top);
@@ -463,15 +476,7 @@ LRESULT RunOnWindowThread(HWND hwnd, std::function<LRESULT()> call) {
   item->wp = 0;
   item->lp = 0;
   item->call = std::move(call);
-  Queue& q = QueueFor(w->threadId);
-  {
-    std::lock_guard lock(q.mu);
-    q.sent.push_back(item);
-  }
-  Wake(q);
-  std::unique_lock lock(item->mu);
-  item->cv.wait(lock, [&] { return item->done; });
-  return item->result;
+  return SendAcross(w->threadId, item);
 }
 
 bool IsInputThread() { return g_inputThread == 0 || g_inputThread == GetCurrentThreadId(); }
@@ -651,15 +656,7 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   item->msg = msg;
   item->wp = wParam;
   item->lp = lParam;
-  Queue& q = QueueFor(w->threadId);
-  {
-    std::lock_guard lock(q.mu);
-    q.sent.push_back(item);
-  }
-  Wake(q);
-  std::unique_lock lock(item->mu);
-  item->cv.wait(lock, [&] { return item->done; });
-  return item->result;
+  return SendAcross(w->threadId, item);
 }
 
 BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
