@@ -50,11 +50,7 @@ RootState& R() {
 
 std::string DefaultRoot() {
   if (const char* env = std::getenv("OX_DEVICE_ROOT"); env && *env) return env;
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-  else base = "/tmp";
-  return base + "/ostrilan2/device";
+  return plat::detail::DataHome() + "/ostrilan2/device";
 }
 
 DWORD ErrnoToError(int e, bool missingDir = false) {
@@ -273,6 +269,12 @@ thread_local std::string t_fileRoot;  // empty: the device root
 }
 
 namespace plat {
+
+std::string detail::DataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share";
+  return "/tmp";
+}
 
 detail::ScopedFileRoot::ScopedFileRoot(std::string hostDir) : saved_(std::move(t_fileRoot)) {
   while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();

@@ -32,6 +32,9 @@ bool RemoveHandle(HANDLE h);
 char16_t AnsiCharToUnicode(unsigned char b);
 char UnicodeToAnsiChar(char16_t c);
 
+// $XDG_DATA_HOME, else ~/.local/share, else /tmp.
+std::string DataHome();
+
 // Makes a host folder and its missing parents.
 void MakeDirs(const std::string& path);
 

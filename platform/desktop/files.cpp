@@ -21,11 +21,7 @@ DesktopState& D() {
 
 std::string DefaultDesktopRoot() {
   if (const char* env = std::getenv("OX_DESKTOP_ROOT"); env && *env) return env;
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-  else base = "/tmp";
-  return base + "/ostrilan2/desktop";
+  return plat::detail::DataHome() + "/ostrilan2/desktop";
 }
 
 // Runs a UTF-16 file call on a desktop path, under the desktop root.

@@ -9,18 +9,7 @@
 
 namespace plat::desktop {
 
-RegistryStore& DesktopRegistry() {
-  static std::mutex mu;
-  static auto* stores = new std::map<std::string, std::unique_ptr<RegistryStore>>;
-  std::string file = DesktopRoot() + "/registry.txt";
-  std::lock_guard lock(mu);
-  auto& s = (*stores)[file];
-  if (!s) {
-    detail::MakeDirs(DesktopRoot());
-    s = std::make_unique<RegistryStore>(file);
-  }
-  return *s;
-}
+RegistryStore& DesktopRegistry() { return RegistryIn(DesktopRoot()); }
 
 namespace {
 bool IsPredefined(HKEY key) {
