@@ -8,6 +8,8 @@
 #include "library/rotation.h"
 #include "platform/base/internal.h"
 
+using plat::WideName;
+
 namespace {
 constexpr size_t kDevicePathMax = 127;  // the device path buffer holds 128 characters
 
@@ -59,8 +61,23 @@ HFONT RotCreateFont(LPCSTR face, int height, int weight, BOOL italic, int orient
 
 MMFILE* mmopenres(HINSTANCE instance, LPCSTR name, LPCSTR type) {
   DesktopLibraryInit();
-  std::u16string wn = IS_INTRESOURCE(name) ? std::u16string() : plat::AnsiToWide(name);
-  std::u16string wt = IS_INTRESOURCE(type) ? std::u16string() : plat::AnsiToWide(type);
-  return ::mmopenres(instance, IS_INTRESOURCE(name) ? (LPCWSTR)name : wn.c_str(),
-                     IS_INTRESOURCE(type) ? (LPCWSTR)type : wt.c_str());
+  return ::mmopenres(instance, WideName(name).get(), WideName(type).get());
+}
+
+int BitmapCreateText(CPlainBitmap* bitmap, LPCSTR text, HDC hdc, HFONT font, COLORREF textColour,
+                     COLORREF backColour) {
+  DesktopLibraryInit();
+  if (!bitmap) return 0;
+  std::u16string w = plat::AnsiToWide(text);
+  return bitmap->CreateText(text ? w.c_str() : nullptr, hdc, font, textColour, backColour);
+}
+
+int BitmapLoadResource(CPlainBitmap* bitmap, HINSTANCE instance, LPCSTR name) {
+  DesktopLibraryInit();
+  return bitmap ? bitmap->LoadResource(instance, WideName(name).get()) : 0;
+}
+
+int BitmapLoadResources(CMaskedBitmap* bitmap, HINSTANCE instance, LPCSTR imageName, LPCSTR maskName) {
+  DesktopLibraryInit();
+  return bitmap ? bitmap->LoadResources(instance, WideName(imageName).get(), WideName(maskName).get()) : 0;
 }

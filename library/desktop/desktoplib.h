@@ -3,6 +3,7 @@
 // the same code as on the handheld.
 #pragma once
 
+#include "library/maskedbitmap.h"
 #include "library/mmfile.h"
 #include "platform/desktop/desktop.h"
 
@@ -18,6 +19,12 @@ HFONT RotCreateFont(LPCSTR face, int height, int weight, BOOL italic, int orient
 
 // A resource stream with an 8-bit name and type (FindResourceA).
 MMFILE* mmopenres(HINSTANCE instance, LPCSTR name, LPCSTR type);
+
+// Bitmap objects with 8-bit texts and resource names (a number passes as it is).
+int BitmapCreateText(CPlainBitmap* bitmap, LPCSTR text, HDC hdc, HFONT font, COLORREF textColour,
+                     COLORREF backColour);
+int BitmapLoadResource(CPlainBitmap* bitmap, HINSTANCE instance, LPCSTR name);
+int BitmapLoadResources(CMaskedBitmap* bitmap, HINSTANCE instance, LPCSTR imageName, LPCSTR maskName);
 
 // Switches the library's error boxes off, as the desktop programs want; the
 // 8-bit calls above do it on their first use too.

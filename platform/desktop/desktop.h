@@ -51,6 +51,18 @@ namespace plat {
 // 8-bit desktop text to UTF-16 and back through the desktop code page.
 std::u16string AnsiToWide(LPCSTR s);
 std::string WideToAnsi(LPCWSTR s);
+
+// An 8-bit name, a resource number or NULL as the UTF-16 calls take it.
+class WideName {
+ public:
+  explicit WideName(LPCSTR s) : id_(IS_INTRESOURCE(s)), text_(id_ ? std::u16string() : AnsiToWide(s)), raw_(s) {}
+  LPCWSTR get() const { return id_ ? (LPCWSTR)raw_ : text_.c_str(); }
+
+ private:
+  bool id_;  // a number (NULL included)
+  std::u16string text_;
+  LPCSTR raw_;
+};
 }  // namespace plat
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,7 @@ struct RapiState {
   struct Conn {
     HANDLE event;
     bool connected;
+    DWORD thread;  // the thread that began it
   };
   std::vector<Conn> conns;
   bool broken = false;  // the device left the cradle while a connection was held
@@ -236,7 +237,7 @@ HRESULT CeRapiInitEx(RAPIINIT* init) {
   if (!ev) return E_FAIL;
   std::lock_guard lock(s.mu);
   if (s.conns.empty()) s.broken = false;
-  s.conns.push_back({ev, in});
+  s.conns.push_back({ev, in, GetCurrentThreadId()});
   if (!in) StartWatcherLocked(s);
   init->heRapiInit = DWORD((ULONG_PTR)ev);
   init->hrRapiInit = S_OK;
@@ -256,9 +257,12 @@ HRESULT CeRapiUninit() {
   RapiState& s = R();
   std::lock_guard lock(s.mu);
   if (s.conns.empty()) return E_FAIL;
-  // The oldest connection ends first; its event goes with it.
-  CloseHandle(s.conns.front().event);
-  s.conns.erase(s.conns.begin());
+  // The caller's latest connection ends (else the oldest); its event goes with it.
+  auto it = s.conns.begin();
+  for (auto c = s.conns.begin(); c != s.conns.end(); ++c)
+    if (c->thread == GetCurrentThreadId()) it = c;
+  CloseHandle(it->event);
+  s.conns.erase(it);
   if (s.conns.empty()) s.broken = false;
   return S_OK;
 }

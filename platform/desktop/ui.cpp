@@ -8,23 +8,9 @@
 using plat::AnsiToWide;
 using plat::WideToAnsi;
 using plat::desktop::CopyAnsi;
+using plat::WideName;
 
 namespace {
-
-// An 8-bit name or a resource number, as the UTF-16 calls take it.
-class WideName {
- public:
-  explicit WideName(LPCSTR s) : id_(s && IS_INTRESOURCE(s)), text_(!s || id_ ? std::u16string() : AnsiToWide(s)), raw_(s) {}
-  LPCWSTR get() const {
-    if (!raw_) return nullptr;
-    return id_ ? (LPCWSTR)raw_ : text_.c_str();
-  }
-
- private:
-  bool id_;
-  std::u16string text_;
-  LPCSTR raw_;
-};
 
 int TextOut(const std::u16string& w, LPSTR buf, int max) {
   if (!buf || max <= 0) return 0;
@@ -37,7 +23,6 @@ std::u16string Counted(LPCSTR text, int count) {
   if (!text) return std::u16string();
   return plat::AnsiToUtf16(count < 0 ? std::string_view(text) : std::string_view(text, size_t(count)));
 }
-
 }  // namespace
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {

@@ -77,7 +77,21 @@ TEST_F(DesktopStreams, FontFaceIsEightBitAndErrorsAreSilent) {
   EXPECT_EQ(lf.lfEscapement, RotFontEscapement(3));
   EXPECT_EQ(lf.lfWeight, 700);
   EXPECT_EQ(lf.lfItalic, 1);
+  // An 8-bit text makes the same bitmap as its UTF-16 form.
+  HDC dc = CreateCompatibleDC(nullptr);
+  f = RotCreateFont("Tahoma", -12, 400, FALSE, 0);
+  CPlainBitmap a, b;
+  ASSERT_TRUE(BitmapCreateText(&a, "Caf\xE9 \xFC", dc, f, RGB(0, 0, 0), RGB(255, 255, 255)));
+  ASSERT_TRUE(b.CreateText(u"Caf\u00e9 \u00fc", dc, f, RGB(0, 0, 0), RGB(255, 255, 255)));
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_GT(a.width, 0);
+  a.Free();
+  b.Free();
+  DeleteDC(dc);
   DeleteObject(f);
+  CPlainBitmap none;
+  EXPECT_EQ(BitmapLoadResource(&none, nullptr, "NOSUCHBITMAP"), 0);
   DesktopLibraryInit();
   EXPECT_EQ(ShowCriticalError("Lzhcomp", 10, u"bad header"), 0);
   EXPECT_TRUE(plat::testing::MessageBoxes().empty());
