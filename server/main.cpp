@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
       std::printf(
           "usage: %s [--config=FILE] [--listen=ADDR] [--port=N] [--registration-port=N] [--database=FILE]\n"
           "          [--hash-cost=min|interactive|moderate] [--workers=N] [--max-clients=N]\n"
-          "          [--idle-seconds=N] [--tour-manager=ID] [--tour=name|serial|prize|par|roundings|holes|players]\n",
+          "          [--idle-seconds=N] [--log=FILE] [--tour-manager=ID] [--tour=name|serial|prize|par|roundings|holes|players]\n",
           argv[0]);
       return 0;
     }

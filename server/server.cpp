@@ -126,6 +126,7 @@ GameServer::~GameServer() {
     if (c->fd >= 0) close(c->fd);
   for (int fd : {regListener_, connListener_, stopFd_, timerFd_, epoll_})
     if (fd >= 0) close(fd);
+  if (log_) std::fclose(log_);
 }
 
 void GameServer::Log(const std::string& line) {
@@ -134,10 +135,18 @@ void GameServer::Log(const std::string& line) {
   tm t;
   gmtime_r(&now, &t);
   strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &t);
-  std::fprintf(stderr, "%s %s\n", stamp, line.c_str());
+  std::fprintf(log_ ? log_ : stderr, "%s %s\n", stamp, line.c_str());
+  std::fflush(log_ ? log_ : stderr);
 }
 
 bool GameServer::Start(std::string* error) {
+  if (!settings_.logFile.empty()) {
+    log_ = std::fopen(settings_.logFile.c_str(), "a");
+    if (!log_) {
+      *error = "cannot open log " + settings_.logFile;
+      return false;
+    }
+  }
   in_addr a;
   if (inet_pton(AF_INET, settings_.listenAddress.c_str(), &a) != 1) {
     *error = "bad listen address";

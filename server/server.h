@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -128,6 +129,7 @@ class GameServer {
 
   ServerSettings settings_;
   AuthWorkers workers_;
+  FILE* log_ = nullptr;
   int epoll_ = -1;
   int stopFd_ = -1;
   int timerFd_ = -1;

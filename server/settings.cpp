@@ -83,6 +83,8 @@ bool SettingsApply(ServerSettings* s, const std::string& key, const std::string&
   } else if (key == "idle_seconds") {
     if (!ParseNumber(value, 1, 86400, &n)) return bad();
     s->idleSeconds = (int)n;
+  } else if (key == "log") {
+    s->logFile = value;
   } else if (key == "tour_manager") {
     if (value.empty() || value.size() > 15) return bad();
     s->tourManager = value;

@@ -27,6 +27,7 @@ struct ServerSettings {
   int workers = 2;                  // password hashing and database threads
   int maxClients = 4096;
   int idleSeconds = 120;            // connections that never log in, one-shot connections
+  std::string logFile;  // empty: standard error
   std::string tourManager = "TourManager";
   std::vector<TourSetting> tours;
 };
