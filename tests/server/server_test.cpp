@@ -515,10 +515,14 @@ TEST(ServerTour, ManagerAnswersInfoStartsGamesAndRanks) {
   auto b = login("bea");
   ASSERT_TRUE(a->Next(&m));  // bea entered the tour channel
   WORD entry = 0;
-  for (auto* x : {a.get(), b.get()}) {
-    NetBuildCommand(&p, CSM_PRIVATE_COMMAND, TOURCMD_ENTRY, "", "TourManager", &entry, 2);
-    x->Send(p);
-  }
+  NetBuildCommand(&p, CSM_PRIVATE_COMMAND, TOURCMD_ENTRY, "", "TourManager", &entry, 2);
+  a->Send(p);
+  NetPacket query;
+  NetBuildEmpty(&query, CSM_QUERY_CHANNELINFO);
+  a->Send(query);  // a round trip: ace's entry is in before bea's
+  ASSERT_TRUE(a->Next(&m));
+  EXPECT_EQ(m.id, CSM_CHANNELINFO);
+  b->Send(p);
   // Two entrants make a game: the first hosts it.
   ASSERT_TRUE(a->Next(&m));
   ASSERT_TRUE(NetReadCommand(m, &cmd));
@@ -553,6 +557,9 @@ TEST(ServerTour, ManagerAnswersInfoStartsGamesAndRanks) {
   stat.hole[13] = 0x03;
   NetBuildCommandRecord(&p, CSM_PRIVATE_COMMAND, STAT_LAST_HOLE, "ace", "TourManager", stat);
   a->Send(p);
+  a->Send(query);
+  do ASSERT_TRUE(a->Next(&m));
+  while (m.id != CSM_CHANNELINFO);
   NetTourRankQuery q{start.tourId2, 40};
   NetBuildCommandRecord(&p, CSM_PRIVATE_COMMAND, TOURCMD_QUERY_RANK, "bea", "TourManager", q);
   b->Send(p);
