@@ -208,40 +208,45 @@ void GameServer::Stop() {
 }
 
 void GameServer::Run() {
-  epoll_event events[256];
-  bool running = true;
-  while (running) {
-    int n = epoll_wait(epoll_, events, 256, -1);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < n; ++i) {
-      uint64_t tag = events[i].data.u64;
-      if (tag == kTagStop) {
-        running = false;
-      } else if (tag == kTagRegListener || tag == kTagConnListener) {
-        Accept(tag == kTagRegListener ? regListener_ : connListener_, tag == kTagRegListener);
-      } else if (tag == kTagWorkers) {
-        OnAuthResults();
-      } else if (tag == kTagTimer) {
-        uint64_t ticks;
-        (void)!read(timerFd_, &ticks, sizeof ticks);
-        IdleCheck();
-      } else {
-        auto it = conns_.find(tag);
-        if (it == conns_.end() || it->second->dead || it->second->failing) continue;
-        Conn* c = it->second.get();
-        if (events[i].events & (EPOLLERR | EPOLLHUP)) {
-          Kill(c, "connection lost");
-          continue;
-        }
-        if (events[i].events & EPOLLOUT) OnWritable(c);
-        if (!c->dead && (events[i].events & EPOLLIN)) OnReadable(c);
-      }
-    }
-    Reap();
+  while (RunOnce(-1)) {
   }
+  Shutdown();
+}
+
+bool GameServer::RunOnce(int timeoutMs) {
+  epoll_event events[256];
+  int n = epoll_wait(epoll_, events, 256, timeoutMs);
+  if (n < 0) return errno == EINTR;
+  bool running = true;
+  for (int i = 0; i < n; ++i) {
+    uint64_t tag = events[i].data.u64;
+    if (tag == kTagStop) {
+      running = false;
+    } else if (tag == kTagRegListener || tag == kTagConnListener) {
+      Accept(tag == kTagRegListener ? regListener_ : connListener_, tag == kTagRegListener);
+    } else if (tag == kTagWorkers) {
+      OnAuthResults();
+    } else if (tag == kTagTimer) {
+      uint64_t ticks;
+      (void)!read(timerFd_, &ticks, sizeof ticks);
+      IdleCheck();
+    } else {
+      auto it = conns_.find(tag);
+      if (it == conns_.end() || it->second->dead || it->second->failing) continue;
+      Conn* c = it->second.get();
+      if (events[i].events & (EPOLLERR | EPOLLHUP)) {
+        Kill(c, "connection lost");
+        continue;
+      }
+      if (events[i].events & EPOLLOUT) OnWritable(c);
+      if (!c->dead && (events[i].events & EPOLLIN)) OnReadable(c);
+    }
+  }
+  Reap();
+  return running;
+}
+
+void GameServer::Shutdown() {
   for (auto& [id, c] : conns_)
     if (!c->dead) Kill(c.get(), "server stopping");
   Reap();
@@ -262,6 +267,12 @@ void GameServer::Accept(int listener, bool registration) {
     }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Adopt(fd, registration);
+  }
+}
+
+bool GameServer::Adopt(int fd, bool registration) {
+  {
     auto c = std::make_unique<Conn>();
     c->id = nextId_++;
     c->fd = fd;
@@ -269,18 +280,19 @@ void GameServer::Accept(int listener, bool registration) {
     c->lastActive = NowSeconds();
     sockaddr_in local{};
     socklen_t llen = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &llen);
-    c->localAddress = ntohl(local.sin_addr.s_addr);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &llen) == 0 && local.sin_family == AF_INET)
+      c->localAddress = ntohl(local.sin_addr.s_addr);
     epoll_event e{};
     e.events = EPOLLIN;
     e.data.u64 = c->id;
     c->events = EPOLLIN;
     if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) {
       close(fd);
-      continue;
+      return false;
     }
     conns_[c->id] = std::move(c);
   }
+  return true;
 }
 
 void GameServer::UpdateEvents(Conn* c) {

@@ -41,6 +41,13 @@ class GameServer {
   bool Start(std::string* error);
   // Serves until Stop; then closes every connection.
   void Run();
+  // One round of events (timeoutMs as for epoll_wait); false once stopped.
+  // Run is RunOnce until false, then Shutdown.
+  bool RunOnce(int timeoutMs);
+  void Shutdown();
+  // Serves an already connected non-blocking stream socket as if accepted on
+  // the registration or the connection port (on the loop's thread only).
+  bool Adopt(int fd, bool registration);
   // Safe from any thread or a signal handler's thread.
   void Stop();
 
