@@ -347,7 +347,7 @@ void GameServer::OnWritable(Conn* c) {
     ssize_t n = send(c->fd, c->out.data() + c->outPos, c->out.size() - c->outPos, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EAGAIN || errno == EINTR) break;
-      Kill(c, "send failed");
+      Fail(c, "send failed");
       return;
     }
     c->outPos += (size_t)n;
@@ -367,26 +367,30 @@ void GameServer::Fail(Conn* c, const char* reason) {
   failing_.push_back(c);
 }
 
+// Output is gathered per connection and written once per round of events,
+// so a client that many lines reach in one round gets them in one send.
 void GameServer::Send(Conn* c, const NetPacket& packet) {
   if (c->dead || c->failing) return;
   const uint8_t* data = reinterpret_cast<const uint8_t*>(&packet);
   size_t n = PacketSize(&packet);
-  size_t sent = 0;
-  if (c->outPos == c->out.size()) {
-    ssize_t r = send(c->fd, data, n, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (r < 0 && errno != EAGAIN && errno != EINTR) {
-      Fail(c, "send failed");
-      return;
-    }
-    if (r > 0) sent = (size_t)r;
-    if (sent == n) return;
-  }
-  if (c->out.size() - c->outPos + n - sent > kMaxOutput) {
+  if (c->out.size() - c->outPos + n > kMaxOutput) {
     Fail(c, "too slow to read its messages");
     return;
   }
-  c->out.insert(c->out.end(), data + sent, data + n);
-  UpdateEvents(c);
+  if (!c->dirty && c->outPos == c->out.size()) {
+    c->dirty = true;
+    dirty_.push_back(c);
+  }
+  c->out.insert(c->out.end(), data, data + n);
+}
+
+void GameServer::FlushDirty() {
+  std::vector<Conn*> batch;
+  batch.swap(dirty_);
+  for (Conn* c : batch) {
+    c->dirty = false;
+    if (!c->dead && !c->failing) OnWritable(c);
+  }
 }
 
 void GameServer::SendResult(Conn* c, WORD id, WORD code) {
@@ -407,7 +411,9 @@ void GameServer::Kill(Conn* c, const char* reason) {
 }
 
 void GameServer::Reap() {
-  while (!failing_.empty()) {
+  for (;;) {
+    FlushDirty();
+    if (failing_.empty()) break;
     std::vector<Conn*> batch;
     batch.swap(failing_);
     for (Conn* c : batch) Kill(c, c->failing);
@@ -422,7 +428,6 @@ void GameServer::IdleCheck() {
     if (c->dead || c->busy || c->loggedIn) continue;
     if (now - c->lastActive > settings_.idleSeconds) Kill(c.get(), "idle");
   }
-  Reap();
 }
 
 void GameServer::Submit(Conn* c, AuthJob job) {
@@ -469,7 +474,6 @@ void GameServer::OnAuthResults() {
     }
     ProcessInput(c);
   }
-  Reap();
 }
 
 // ---------------------------------------------------------------------------

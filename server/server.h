@@ -62,6 +62,7 @@ class GameServer {
     bool registration = false;
     bool busy = false;  // a worker job is pending; input waits
     bool dead = false;
+    bool dirty = false;  // on the list of connections with output to write
     const char* failing = nullptr;  // set when a send failed; closed by Reap
     bool loggedIn = false;
     uint32_t events = 0;
@@ -107,7 +108,9 @@ class GameServer {
   void SendResult(Conn* c, WORD id, WORD code);
   void Kill(Conn* c, const char* reason);
   void Fail(Conn* c, const char* reason);
+  // Writes gathered output, closes failed connections, frees closed ones.
   void Reap();
+  void FlushDirty();
   void IdleCheck();
   void OnAuthResults();
 
@@ -153,4 +156,5 @@ class GameServer {
   std::vector<std::unique_ptr<Tour>> tours_;
   std::vector<Conn*> doomed_;
   std::vector<Conn*> failing_;
+  std::vector<Conn*> dirty_;
 };
