@@ -61,10 +61,10 @@ bool SettingsApply(ServerSettings* s, const std::string& key, const std::string&
     if (inet_pton(AF_INET, value.c_str(), &a) != 1) return bad();
     s->listenAddress = value;
   } else if (key == "registration_port") {
-    if (!ParseNumber(value, 1, 65535, &n)) return bad();
+    if (!ParseNumber(value, 0, 65535, &n)) return bad();
     s->registrationPort = (uint16_t)n;
   } else if (key == "port") {
-    if (!ParseNumber(value, 1, 65535, &n)) return bad();
+    if (!ParseNumber(value, 0, 65535, &n)) return bad();
     s->connectionPort = (uint16_t)n;
   } else if (key == "database") {
     if (value.empty()) return bad();

@@ -20,7 +20,7 @@ enum class HashCost { kMin, kInteractive, kModerate };
 
 struct ServerSettings {
   std::string listenAddress = "127.0.0.1";  // IPv4, dotted
-  uint16_t registrationPort = 4000;
+  uint16_t registrationPort = 4000;  // 0: any free port (tests)
   uint16_t connectionPort = 4001;
   std::string database = "ostrilan2-users.db";
   HashCost hashCost = HashCost::kInteractive;

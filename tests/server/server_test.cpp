@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include "tests/server/server_runner.h"
 #include "tests/server/test_client.h"
@@ -580,7 +582,7 @@ TEST(ServerSettingsTest, FlagsAndFileValues) {
     const char* value;
     bool ok;
   } cases[] = {{"listen", "127.0.0.9", true},     {"listen", "localhost", false}, {"port", "4100", true},
-               {"port", "0", false},              {"port", "70000", false},      {"hash_cost", "min", true},
+               {"port", "-1", false},              {"port", "70000", false},      {"hash_cost", "min", true},
                {"hash_cost", "fast", false},      {"workers", "0", false},       {"tour_manager", "0123456789abcdef", false},
                {"tour", "Open|1|2|72|1|18|4", true}, {"tour", "Open|1|2|72|1|19|4", false}, {"colour", "red", false}};
   for (const Case& k : cases) EXPECT_EQ(SettingsApply(&s, k.key, k.value, &error), k.ok) << k.key << "=" << k.value;
@@ -599,6 +601,40 @@ TEST(ServerSettingsTest, FlagsAndFileValues) {
   EXPECT_EQ(f.hashCost, HashCost::kMin);
   std::ofstream(dir + "/bad.conf") << "port 4200\n";
   EXPECT_FALSE(SettingsLoadFile(&f, dir + "/bad.conf", &error));
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServerProgram, StopsCleanlyOnSigterm) {
+  std::string dir = NewTestDir("program");
+  std::string log = dir + "/server.log";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string a1 = "--log=" + log, a2 = "--database=" + dir + "/users.db";
+    execl(OX_SERVER_BIN, OX_SERVER_BIN, "--listen=127.0.0.1", "--port=0", "--registration-port=0", "--hash-cost=min",
+          a1.c_str(), a2.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  auto read = [&] {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  bool listening = false;
+  for (int i = 0; i < 500 && !listening; ++i) {
+    listening = read().find("listening on") != std::string::npos;
+    if (!listening) usleep(10000);
+  }
+  ASSERT_TRUE(listening) << read();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(read().find("stopped"), std::string::npos);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
