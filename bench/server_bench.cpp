@@ -144,6 +144,60 @@ int64_t LineTime(const NetChat& chat) {
   return t;
 }
 
+// A server on its own thread, with a fresh database, for one benchmark.
+struct BenchServer {
+  explicit BenchServer(HashCost cost) {
+    RaiseFileLimit();
+    if (!mkdtemp(dir)) {
+      error = "no temporary folder";
+      return;
+    }
+    settings.listenAddress = "127.0.0." + std::to_string(200 + getpid() % 50);
+    settings.registrationPort = 0;
+    settings.connectionPort = 0;
+    settings.database = std::string(dir) + "/users.db";
+    settings.logFile = "/dev/null";
+    settings.hashCost = cost;
+    settings.workers = 4;
+    settings.maxClients = 5000;
+    server = std::make_unique<GameServer>(settings);
+    if (!server->Start(&error)) return;
+    loop = std::thread([this] { server->Run(); });
+    ok = true;
+  }
+  ~BenchServer() {
+    if (ok) server->Stop();
+    if (loop.joinable()) loop.join();
+    std::system((std::string("rm -rf '") + dir + "'").c_str());
+  }
+  int Connect(bool registration) {
+    return ConnectTo(settings.listenAddress,
+                     registration ? server->RegistrationPort() : server->ConnectionPort());
+  }
+  char dir[32] = "/tmp/server-bench-XXXXXX";
+  ServerSettings settings;
+  std::unique_ptr<GameServer> server;
+  std::thread loop;
+  std::string error;
+  bool ok = false;
+};
+
+// Every client sends its login at once; the seconds until the last answer.
+double LoginAll(std::vector<Client>& clients, int* ok) {
+  int64_t t0 = NowNs();
+  for (auto& c : clients) {
+    NetPacket p;
+    NetBuildLogin(&p, c.user.c_str(), "pw");
+    SendAll(c.fd, &p, PacketSize(&p));
+  }
+  *ok = 0;
+  for (auto& c : clients) {
+    WORD code = 1;
+    if (WaitFor(c.fd, c.reader, CSM_LOGIN_RESULT, &code) && code == 0) ++*ok;
+  }
+  return (double)(NowNs() - t0) / 1e9;
+}
+
 struct ChatResult {
   int64_t delivered = 0, expected = 0;
   double rate = 0, p50 = 0, p99 = 0;
@@ -231,29 +285,11 @@ ChatResult RunChat(std::vector<Client>& clients, int pacedRate, int linesPerClie
 }
 
 void BM_ServerThousandClients(benchmark::State& state) {
-  RaiseFileLimit();
-  char dir[] = "/tmp/server-bench-XXXXXX";
-  if (!mkdtemp(dir)) {
-    state.SkipWithError("no temporary folder");
+  BenchServer bench(HashCost::kMin);
+  if (!bench.ok) {
+    state.SkipWithError(bench.error.c_str());
     return;
   }
-  ServerSettings s;
-  s.listenAddress = "127.0.0." + std::to_string(200 + getpid() % 50);
-  s.registrationPort = 0;
-  s.connectionPort = 0;
-  s.database = std::string(dir) + "/users.db";
-  s.logFile = "/dev/null";
-  s.hashCost = HashCost::kMin;
-  s.workers = 4;
-  s.maxClients = 5000;
-  GameServer server(s);
-  std::string error;
-  if (!server.Start(&error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  std::thread loop([&] { server.Run(); });
-
   std::vector<Client> clients(kClients);
   for (int i = 0; i < kClients; ++i) clients[i].user = "golfer" + std::to_string(i);
 
@@ -262,7 +298,7 @@ void BM_ServerThousandClients(benchmark::State& state) {
     std::vector<std::thread> regs;
     for (int k = 0; k < 8; ++k)
       regs.emplace_back([&, k] {
-        int fd = ConnectTo(s.listenAddress, server.RegistrationPort());
+        int fd = bench.Connect(true);
         FrameReader r;
         for (int i = k; i < kClients; i += 8) {
           std::u16string id(clients[i].user.begin(), clients[i].user.end());
@@ -278,19 +314,9 @@ void BM_ServerThousandClients(benchmark::State& state) {
 
   for (auto _ : state) {
     // Logins: every client connects, then all log in at once.
-    for (auto& c : clients) c.fd = ConnectTo(s.listenAddress, server.ConnectionPort());
-    int64_t t0 = NowNs();
-    for (auto& c : clients) {
-      NetPacket p;
-      NetBuildLogin(&p, c.user.c_str(), "pw");
-      SendAll(c.fd, &p, PacketSize(&p));
-    }
+    for (auto& c : clients) c.fd = bench.Connect(false);
     int ok = 0;
-    for (auto& c : clients) {
-      WORD code = 1;
-      if (WaitFor(c.fd, c.reader, CSM_LOGIN_RESULT, &code) && code == 0) ok++;
-    }
-    double loginSeconds = (double)(NowNs() - t0) / 1e9;
+    double loginSeconds = LoginAll(clients, &ok);
     if (ok != kClients) {
       state.SkipWithError("logins failed");
       break;
@@ -341,34 +367,18 @@ void BM_ServerThousandClients(benchmark::State& state) {
       c.fd = -1;
     }
   }
-  server.Stop();
-  loop.join();
-  std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
 // Logins at the cost a real server runs (interactive), 64 at once.
 void BM_ServerLoginsInteractiveCost(benchmark::State& state) {
-  RaiseFileLimit();
-  char dir[] = "/tmp/server-bench-XXXXXX";
-  if (!mkdtemp(dir)) return;
-  ServerSettings s;
-  s.listenAddress = "127.0.0." + std::to_string(200 + getpid() % 50);
-  s.registrationPort = 0;
-  s.connectionPort = 0;
-  s.database = std::string(dir) + "/users.db";
-  s.logFile = "/dev/null";
-  s.hashCost = HashCost::kInteractive;
-  s.workers = 4;
-  GameServer server(s);
-  std::string error;
-  if (!server.Start(&error)) {
-    state.SkipWithError(error.c_str());
+  BenchServer bench(HashCost::kInteractive);
+  if (!bench.ok) {
+    state.SkipWithError(bench.error.c_str());
     return;
   }
-  std::thread loop([&] { server.Run(); });
   constexpr int kUsers = 64;
   {
-    int fd = ConnectTo(s.listenAddress, server.RegistrationPort());
+    int fd = bench.Connect(true);
     FrameReader r;
     for (int i = 0; i < kUsers; ++i) {
       std::u16string id = u"slow" + std::u16string(1, (char16_t)(u'A' + i % 26)) + (char16_t)(u'a' + i / 26);
@@ -382,26 +392,14 @@ void BM_ServerLoginsInteractiveCost(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Client> clients(kUsers);
     for (int i = 0; i < kUsers; ++i) {
-      clients[i].fd = ConnectTo(s.listenAddress, server.ConnectionPort());
+      clients[i].fd = bench.Connect(false);
       clients[i].user = std::string("slow") + (char)('A' + i % 26) + (char)('a' + i / 26);
     }
-    int64_t t0 = NowNs();
-    for (auto& c : clients) {
-      NetPacket p;
-      NetBuildLogin(&p, c.user.c_str(), "pw");
-      SendAll(c.fd, &p, PacketSize(&p));
-    }
     int ok = 0;
-    for (auto& c : clients) {
-      WORD code = 1;
-      if (WaitFor(c.fd, c.reader, CSM_LOGIN_RESULT, &code) && code == 0) ok++;
-    }
-    state.counters["logins_per_s"] = ok / ((double)(NowNs() - t0) / 1e9);
+    double loginSeconds = LoginAll(clients, &ok);
+    state.counters["logins_per_s"] = ok / loginSeconds;
     for (auto& c : clients) close(c.fd);
   }
-  server.Stop();
-  loop.join();
-  std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
 }  // namespace

@@ -479,14 +479,18 @@ void GameServer::OnAuthResults() {
 // ---------------------------------------------------------------------------
 // Registration port
 
+// Both ports answer the service check: 0, or 12 for a wrong service header.
+void GameServer::AnswerServiceCheck(Conn* c, const NetMessage& m) {
+  NetServiceHeader h;
+  bool ok = NetReadCheckService(m, &h) && NetServiceHeaderIsValid(h);
+  SendResult(c, CSM_CHECK_SERVICE_RESULT, ok ? CSM_OK : CSM_ERR_SERVICE_VERSION);
+}
+
 bool GameServer::HandleRegistration(Conn* c, const NetMessage& m) {
   switch (m.id) {
-    case CSM_CHECK_SERVICE: {
-      NetServiceHeader h;
-      bool ok = NetReadCheckService(m, &h) && NetServiceHeaderIsValid(h);
-      SendResult(c, CSM_CHECK_SERVICE_RESULT, ok ? CSM_OK : CSM_ERR_SERVICE_VERSION);
+    case CSM_CHECK_SERVICE:
+      AnswerServiceCheck(c, m);
       return true;
-    }
     case CSM_REGISTER_USER: {
       REGUSERFORM form;
       if (!NetReadRegisterUser(m, &form) || form.letter != 'N') {
@@ -580,12 +584,9 @@ void GameServer::HandleUpload(Conn* c, const NetMessage& m) {
 
 bool GameServer::HandleConnection(Conn* c, const NetMessage& m) {
   switch (m.id) {
-    case CSM_CHECK_SERVICE: {
-      NetServiceHeader h;
-      bool ok = NetReadCheckService(m, &h) && NetServiceHeaderIsValid(h);
-      SendResult(c, CSM_CHECK_SERVICE_RESULT, ok ? CSM_OK : CSM_ERR_SERVICE_VERSION);
+    case CSM_CHECK_SERVICE:
+      AnswerServiceCheck(c, m);
       return true;
-    }
     case CSM_QUERY_SERVERINFO: {
       WORD type = 0;
       if (!NetReadU16(m, CSM_QUERY_SERVERINFO, &type)) {

@@ -116,6 +116,7 @@ class GameServer {
 
   // Returns false when the frame is garbage and the connection must go.
   bool HandleRegistration(Conn* c, const NetMessage& m);
+  void AnswerServiceCheck(Conn* c, const NetMessage& m);
   bool HandleConnection(Conn* c, const NetMessage& m);
   void HandleLogin(Conn* c, const NetMessage& m);
   void HandleUpload(Conn* c, const NetMessage& m);

@@ -268,14 +268,11 @@ TEST_F(Server, ChatReachesEveryMemberAndCommandsAllButTheSender) {
   ExpectMember(a.get(), NET_LIST_ADD, "cleo");
   ExpectMember(b.get(), NET_LIST_ADD, "cleo");
 
-  NetPacket p;
-  NetBuildEmpty(&p, CSM_QUERY_CHANNELINFO);
-  b->Send(p);
-  NetMessage m;
-  ASSERT_TRUE(b->Next(&m));
   ChannelInfo info;
-  ASSERT_TRUE(NetReadChannelInfo(m, CSM_CHANNELINFO, &info));
-  EXPECT_STREQ(info.owner, "anna");  // the server, not the request, names the owner
+  ASSERT_TRUE(b->QueryChannelInfo(&info));
+  EXPECT_STREQ(info.owner, "anna");
+  NetPacket p;
+  NetMessage m;  // the server, not the request, names the owner
   NetBuildEmpty(&p, CSM_QUERY_CHANNEL_USER_LIST);
   b->Send(p);
   for (const char* who : {"anna", "ben", "cleo"}) {
@@ -494,14 +491,11 @@ TEST(ServerTour, ManagerAnswersInfoStartsGamesAndRanks) {
     return c;
   };
   auto a = login("ace");
-  NetPacket p;
-  NetBuildEmpty(&p, CSM_QUERY_CHANNELINFO);
-  a->Send(p);
-  NetMessage m;
-  ASSERT_TRUE(a->Next(&m));
   ChannelInfo channel;
-  ASSERT_TRUE(NetReadChannelInfo(m, CSM_CHANNELINFO, &channel));
+  ASSERT_TRUE(a->QueryChannelInfo(&channel));
   EXPECT_STREQ(channel.owner, "TourManager");
+  NetPacket p;
+  NetMessage m;
   DWORD zero = 0;
   NetBuildCommand(&p, CSM_PRIVATE_COMMAND, TOURCMD_QUERY_INFO, "ace", channel.owner, &zero, 4);
   a->Send(p);

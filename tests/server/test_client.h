@@ -79,6 +79,13 @@ class TestClient {
     if (!Next(&m) || m.id != id || !NetReadResult(m, &code)) return -1;
     return code;
   }
+  // Asks for the current channel's record (CSM_QUERY_CHANNELINFO).
+  bool QueryChannelInfo(ChannelInfo* out) {
+    NetPacket p;
+    NetBuildEmpty(&p, CSM_QUERY_CHANNELINFO);
+    NetMessage m;
+    return Send(p) && Next(&m) && NetReadChannelInfo(m, CSM_CHANNELINFO, out);
+  }
   // True when the server closes the connection (without sending anything more).
   bool ClosedByServer() {
     NetMessage m;
