@@ -61,6 +61,11 @@ void AuthWorkers::Submit(AuthJob job) {
   wake_.notify_one();
 }
 
+size_t AuthWorkers::Pending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return jobs_.size();
+}
+
 std::vector<AuthResult> AuthWorkers::Take() {
   uint64_t n;
   while (read(eventFd_, &n, sizeof n) > 0) {

@@ -40,6 +40,8 @@ class AuthWorkers {
   bool Start(const ServerSettings& settings, std::string* error);
   void Stop();
   void Submit(AuthJob job);
+  // Jobs queued and not yet taken by a worker.
+  size_t Pending();
   int EventFd() const { return eventFd_; }
   // Results ready so far (clears the eventfd).
   std::vector<AuthResult> Take();

@@ -26,8 +26,9 @@ constexpr uint64_t kTagWorkers = 4;
 constexpr uint64_t kTagTimer = 5;
 
 // A connection whose unsent output passes this is too slow to keep.
-constexpr size_t kMaxOutput = 4u << 20;
+constexpr size_t kMaxOutput = 1u << 20;
 constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kMaxPendingJobs = 4096;
 
 int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -431,6 +432,13 @@ void GameServer::IdleCheck() {
 }
 
 void GameServer::Submit(Conn* c, AuthJob job) {
+  if (workers_.Pending() >= kMaxPendingJobs) {
+    // A flood of hashing requests is refused rather than queued without end.
+    static const WORD reply[] = {CSM_REGISTER_USER_RESULT, CSM_CHECK_USERID_RESULT, CSM_CHECK_LOGIN_RESULT,
+                                 CSM_LOGIN_RESULT, CSM_UPDATE_OFFLINESCORE_RESULT};
+    SendResult(c, reply[(int)job.kind], CSM_ERR_SERVICE_UNAVAILABLE);
+    return;
+  }
   job.connection = c->id;
   c->busy = true;
   workers_.Submit(std::move(job));
@@ -905,9 +913,7 @@ void GameServer::HandleChat(Conn* c, const NetMessage& m) {
     return;
   }
   NetBuildChat(&p, c->user.c_str(), nullptr, chat.text);
-  // Copy: a member too slow to keep may be dropped while sending.
-  std::vector<Conn*> members = c->channel->members;
-  for (Conn* member : members) Send(member, p);
+  for (Conn* member : c->channel->members) Send(member, p);
 }
 
 void GameServer::HandleCommand(Conn* c, const NetMessage& m) {
@@ -937,8 +943,7 @@ void GameServer::HandleCommand(Conn* c, const NetMessage& m) {
     return;
   }
   NetBuildCommand(&p, command.id, command.subId, c->user.c_str(), nullptr, command.data, command.length);
-  std::vector<Conn*> members = c->channel->members;
-  for (Conn* member : members)
+  for (Conn* member : c->channel->members)
     if (member != c) Send(member, p);
 }
 
