@@ -513,6 +513,10 @@ bool GameServer::HandleRegistration(Conn* c, const NetMessage& m) {
         SendResult(c, CSM_REGISTER_USER_RESULT, CSM_ERR_INVALID_USERID);
         return true;
       }
+      if (job.id == settings_.tourManager) {  // the server's own user
+        SendResult(c, CSM_REGISTER_USER_RESULT, CSM_ERR_GENERAL);
+        return true;
+      }
       if (!FieldText(p + 24, NET_USERID_SIZE, &job.password) || job.password.empty()) {
         SendResult(c, CSM_REGISTER_USER_RESULT, CSM_ERR_INVALID_PASSWORD);
         return true;

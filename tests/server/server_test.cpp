@@ -108,6 +108,7 @@ TEST_F(Server, RegistrationPortAnswersEachRequestWithItsCode) {
   EXPECT_EQ(Register("alice", "secret"), 0);
   EXPECT_EQ(Register("alice", "other"), 1);  // taken
   EXPECT_EQ(Register("Alice", "other"), 0);  // IDs are case-sensitive
+  EXPECT_EQ(Register("TourManager", "x"), 1);  // the server's own user
 
   struct Check {
     const char* id;
