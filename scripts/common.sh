@@ -7,7 +7,7 @@ OX_JOBS=${OX_JOBS:-$(nproc)}
 
 OX_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libfreetype-dev libpng-dev
+  libsdl2-dev libfreetype-dev libpng-dev libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation
