@@ -3,6 +3,8 @@
 //
 //   ox-viewer --demo DIR
 //       writes DIR/demo.objb and DIR/tex8s.pkb (a small course scene and its textures)
+//   ox-viewer --hole TEXTURES.pkb COURSE.crs N OUTPREFIX
+//       writes OUTPREFIX-tee.png and OUTPREFIX-top.png: hole N from its tee and from above
 //   ox-viewer MODEL.objb TEXTURES.pkb OUT.png [--type N] [--landscape] [--turn]
 //             [--eye X,Y,Z] [--target X,Y,Z] [--up X,Y,Z] [--size WxH] [--clear INDEX]
 //       --type      render type (default 8, lit textured with the z-buffer)
@@ -31,6 +33,7 @@
 #include "renderer/view.h"
 #include "tools/packlib/packlib.h"
 #include "tools/viewer/demoscene.h"
+#include "tools/viewer/holeview.h"
 #include "tools/viewer/overlay.h"
 #include "tools/viewer/pngwrite.h"
 
@@ -52,6 +55,7 @@ bool ParseVec(const char* s, Vec3* v) { return std::sscanf(s, "%f,%f,%f", &v->x,
 int Usage() {
   std::fprintf(stderr,
                "usage: ox-viewer --demo DIR\n"
+               "       ox-viewer --hole TEXTURES.pkb COURSE.crs N OUTPREFIX\n"
                "       ox-viewer MODEL.objb TEXTURES.pkb OUT.png [--type N] [--landscape] [--turn]\n"
                "                 [--eye X,Y,Z] [--target X,Y,Z] [--up X,Y,Z] [--size WxH]"
                " [--clear INDEX]\n"
@@ -177,6 +181,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--demo") == 0) {
     std::string error;
     if (!WriteDemoScene(argv[2], &error)) {
+      std::fprintf(stderr, "ox-viewer: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (argc == 6 && std::strcmp(argv[1], "--hole") == 0) {
+    std::string error;
+    if (!RenderHoleViews(argv[2], argv[3], std::atoi(argv[4]), argv[5], &error)) {
       std::fprintf(stderr, "ox-viewer: %s\n", error.c_str());
       return 1;
     }
