@@ -24,14 +24,18 @@ float Hash(int x, int y, int salt) {
   return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
-// Nearest palette entry by squared distance; ties take the lower index.
+constexpr Rgb kKey = {255, 0, 255};  // drawn as index 0, the sprites' colour key
+
+// Nearest palette entry by weighted squared distance, ties to the lower index; entry 0 is
+// kept for the colour key.
 class Quantiser {
  public:
   explicit Quantiser(const std::vector<PaletteRgb>& palette) : palette_(palette) {}
   uint8_t operator()(Rgb c) const {
-    int best = 0;
+    if (c.r == kKey.r && c.g == kKey.g && c.b == kKey.b) return 0;
+    int best = 1;
     float bestD = 1e30f;
-    for (size_t i = 0; i < palette_.size(); ++i) {
+    for (size_t i = 1; i < palette_.size(); ++i) {
       const float dr = c.r - palette_[i].red, dg = c.g - palette_[i].green, db = c.b - palette_[i].blue;
       const float d = dr * dr * 0.3f + dg * dg * 0.59f + db * db * 0.11f;
       if (d < bestD) bestD = d, best = int(i);
@@ -90,7 +94,6 @@ gfxlib::Image Picture(int w, int h, const std::vector<PaletteRgb>& palette) {
 
 // Desert textures: 64 x 64 terrain tiles and sprites whose first texel is the colour key.
 constexpr int kSide = 64;
-constexpr Rgb kKey = {255, 0, 255};
 
 Rgb DesertFairway(int x, int y) {
   const float n = Hash(x, y, 1);

@@ -89,14 +89,14 @@ CourseDesign Parkland() {
   std::vector<HoleDesign>& H = c.holes;
 
   {  // 1: a gentle opener, bending right round a stand of trees
-    HoleDesign h = Par4(L, 250, 22, 140);
+    HoleDesign h = Par4(L, 250, 22, 130);
     h.stands.push_back({Tee(200, 40), 14, 22});
     GreenBunkers(&h, 8, 0, 0);
     h.greenGrade = 2.0f;
     H.push_back(h);
   }
   {  // 2: long par 5 with a creek in front of the green: lay up or carry it
-    HoleDesign h = Par5(L, {{260, 0}, {210, -12}, {80, 8}});
+    HoleDesign h = Par5(L, {{260, 0}, {200, -12}, {80, 8}});
     h.creeks.push_back({-55, 10, 0.1f});
     h.bridges.push_back({Cup(-55, 0), 20, 2});
     h.bunkers.push_back({Tee(265, 26), 8, 14});
@@ -113,14 +113,14 @@ CourseDesign Parkland() {
     H.push_back(h);
   }
   {  // 4: dogleg left, pond short right of the green
-    HoleDesign h = Par4(L, 245, -25, 165);
+    HoleDesign h = Par4(L, 245, -25, 150);
     h.ponds.push_back({Cup(-35, 26), 16, 20});
     GreenBunkers(&h, 7, 0, 0);
     h.greenUphillDegrees = 30;
     H.push_back(h);
   }
   {  // 5: straight and tight between the trees
-    HoleDesign h = Par4(L, 255, 0, 140);
+    HoleDesign h = Par4(L, 255, 0, 130);
     h.treesLeft = h.treesRight = 34;
     h.stands.push_back({Tee(330, -30), 10, 14});
     GreenBunkers(&h, 7, 7, 0);
@@ -134,14 +134,14 @@ CourseDesign Parkland() {
     H.push_back(h);
   }
   {  // 7: dogleg right over a creek at the corner
-    HoleDesign h = Par4(L, 240, 28, 170);
+    HoleDesign h = Par4(L, 240, 28, 150);
     h.creeks.push_back({180, 9, -0.15f});
     h.bridges.push_back({Tee(180, 0), 20, 2});
     GreenBunkers(&h, 0, 8, 0);
     H.push_back(h);
   }
   {  // 8: long par 5 bending left twice
-    HoleDesign h = Par5(L, {{265, 0}, {200, -18}, {95, -10}});
+    HoleDesign h = Par5(L, {{265, 0}, {190, -18}, {95, -10}});
     h.stands.push_back({Tee(360, -38), 14, 26});
     h.bunkers.push_back({Tee(430, 22), 7, 12});
     GreenBunkers(&h, 6, 6, 0);
@@ -149,20 +149,20 @@ CourseDesign Parkland() {
     H.push_back(h);
   }
   {  // 9: home to the house, a pond left of the fairway
-    HoleDesign h = Par4(L, 260, 0, 165);
+    HoleDesign h = Par4(L, 260, 0, 150);
     h.ponds.push_back({Tee(275, -36), 14, 40});
     GreenBunkers(&h, 0, 8, 0);
     H.push_back(h);
   }
   {  // 10: dogleg left with a tree at the corner
-    HoleDesign h = Par4(L, 240, -30, 150);
+    HoleDesign h = Par4(L, 240, -30, 140);
     h.trees.push_back(Tee(225, -22));
     GreenBunkers(&h, 0, 7, 0);
     h.greenUphillDegrees = -20;
     H.push_back(h);
   }
   {  // 11: long par 3 with bunkers both sides
-    HoleDesign h = Par3(L, 205, -4);
+    HoleDesign h = Par3(L, 195, -4);
     GreenBunkers(&h, 8, 8, 0);
     h.greenGrade = 1.5f;
     H.push_back(h);
@@ -176,13 +176,13 @@ CourseDesign Parkland() {
     H.push_back(h);
   }
   {  // 13: dogleg right, trees on the inside
-    HoleDesign h = Par4(L, 235, 30, 145);
+    HoleDesign h = Par4(L, 235, 30, 135);
     h.stands.push_back({Tee(215, 40), 12, 20});
     GreenBunkers(&h, 7, 0, 8);
     H.push_back(h);
   }
   {  // 14: long straight par 4 with cross bunkers
-    HoleDesign h = Par4(L, 265, 0, 175);
+    HoleDesign h = Par4(L, 265, 0, 160);
     h.bunkers.push_back({Tee(300, -8), 12, 5});
     GreenBunkers(&h, 7, 7, 0);
     h.greenBreak = 0.4f;
@@ -196,20 +196,20 @@ CourseDesign Parkland() {
     H.push_back(h);
   }
   {  // 16: gentle dogleg left
-    HoleDesign h = Par4(L, 250, -18, 150);
+    HoleDesign h = Par4(L, 250, -18, 140);
     GreenBunkers(&h, 7, 7, 0);
     h.greenUphillDegrees = 45;
     H.push_back(h);
   }
   {  // 17: the longest hole, water all along the right of the second shot
-    HoleDesign h = Par5(L, {{265, 0}, {220, 10}, {80, -5}});
+    HoleDesign h = Par5(L, {{265, 0}, {205, 10}, {75, -5}});
     h.ponds.push_back({Tee(380, 42), 14, 60});
     h.bunkers.push_back({Tee(275, -26), 7, 12});
     GreenBunkers(&h, 7, 0, 8);
     H.push_back(h);
   }
   {  // 18: dogleg right home over the creek
-    HoleDesign h = Par4(L, 255, 20, 170);
+    HoleDesign h = Par4(L, 255, 20, 150);
     h.creeks.push_back({-60, 9, 0.0f});
     h.bridges.push_back({Cup(-60, 0), 19, 2});
     GreenBunkers(&h, 7, 7, 0);
@@ -391,14 +391,14 @@ CourseDesign Desert() {
     H.push_back(h);
   }
   {  // 6: dogleg left over a dry wash
-    HoleDesign h = Par4(L, 245, -24, 160);
+    HoleDesign h = Par4(L, 245, -24, 150);
     GreenBunkers(&h, 0, 7, 8);
     h.greenBreak = 0.35f;
     H.push_back(h);
   }
   {  // 7: short par 3 to a green in the palms
     HoleDesign h = Par3(L, 150, 3);
-    h.stands.push_back({Cup(14, 0), 22, 7});
+    h.stands.push_back({Cup(26, 0), 22, 7});
     GreenBunkers(&h, 6, 6, 0);
     H.push_back(h);
   }
@@ -440,7 +440,7 @@ CourseDesign Desert() {
     H.push_back(h);
   }
   {  // 14: dogleg right
-    HoleDesign h = Par4(L, 245, 20, 155);
+    HoleDesign h = Par4(L, 245, 20, 145);
     GreenBunkers(&h, 7, 0, 0);
     H.push_back(h);
   }
@@ -450,10 +450,10 @@ CourseDesign Desert() {
     GreenBunkers(&h, 6, 6, 0);
     H.push_back(h);
   }
-  {  // 16: par 3 to an island green in the oasis
+  {  // 16: par 3 over the oasis, which wraps round the front of the green
     HoleDesign h = Par3(L, 145, 0);
-    h.ponds.push_back({Cup(-8, 0), 28, 26});
-    h.bridges.push_back({Cup(-8, 24), 34, 1.6f});
+    h.ponds.push_back({Cup(-22, 0), 30, 20});
+    h.bridges.push_back({Cup(-22, 22), 34, 1.6f});
     h.green = {Cup(1, 0), 11, 12};
     h.fairwayStart = 145;
     H.push_back(h);
@@ -465,7 +465,7 @@ CourseDesign Desert() {
     H.push_back(h);
   }
   {  // 18: dogleg left home
-    HoleDesign h = Par4(L, 255, -22, 160);
+    HoleDesign h = Par4(L, 255, -22, 150);
     h.stands.push_back({Cup(18, -30), 10, 10});
     GreenBunkers(&h, 7, 7, 0);
     H.push_back(h);

@@ -493,12 +493,14 @@ BuiltHole HoleBuilder::Build() {
       for (size_t k : v) level[size_t(waterOf[c])] = std::min(level[size_t(waterOf[c])], heights_[k]);
     }
   for (float& l : level) l -= 0.5f;
+  // Ponds lie level; a creek runs across the slopes, sunk into the ground it crosses.
   std::vector<float> wet(heights_.size(), 1e30f);
   for (size_t c = 0; c < cells_.size(); ++c)
     if (waterOf[c] >= 0) {
       size_t v[3];
       cellVertices(c, v);
-      for (size_t k : v) wet[k] = std::min(wet[k], level[size_t(waterOf[c])]);
+      const bool creek = size_t(waterOf[c]) >= ponds_.size();
+      for (size_t k : v) wet[k] = std::min(wet[k], creek ? heights_[k] - 0.8f : level[size_t(waterOf[c])]);
     }
   for (size_t c = 0; c < cells_.size(); ++c)
     if (waterOf[c] < 0) {

@@ -24,11 +24,6 @@ bool KnownTexture(const std::set<uint32_t>& known, const std::string& name) {
   return known.count(HashName(name.c_str())) != 0;
 }
 
-std::set<uint32_t> HashesOf(const std::vector<std::string>& names) {
-  std::set<uint32_t> out;
-  for (const std::string& n : names) out.insert(HashName(n.c_str()));
-  return out;
-}
 
 bool CheckHoleHashes(const HoleDesc& hole, const std::set<uint32_t>& known, std::string* error) {
   if (hole.route.size() < 2) return Fail(error, "the route needs a tee and a cup");
@@ -94,11 +89,11 @@ Bytes U32(uint32_t v) {
 
 }  // namespace
 
-bool CheckHole(const HoleDesc& hole, const std::vector<std::string>& textureNames, std::string* error) {
-  return CheckHoleHashes(hole, HashesOf(textureNames), error);
+bool CheckHole(const HoleDesc& hole, const std::vector<uint32_t>& textureHashes, std::string* error) {
+  return CheckHoleHashes(hole, std::set<uint32_t>(textureHashes.begin(), textureHashes.end()), error);
 }
 
-bool BuildCourseFile(const CourseFileContent& course, const std::vector<std::string>& textureNames, Bytes* out,
+bool BuildCourseFile(const CourseFileContent& course, const std::vector<uint32_t>& textureHashes, Bytes* out,
                      std::string* error) {
   if (course.pars.empty() || course.pars.size() > 18)
     return Fail(error, "a course has 1 to 18 holes, not " + std::to_string(course.pars.size()));
@@ -114,7 +109,7 @@ bool BuildCourseFile(const CourseFileContent& course, const std::vector<std::str
   if (!IsBmp(course.logo) || !IsBmp(course.smallLogo) || !IsBmp(course.smallLogoMask))
     return Fail(error, "a logo is not a BMP file image");
 
-  std::set<uint32_t> known = HashesOf(textureNames);
+  std::set<uint32_t> known(textureHashes.begin(), textureHashes.end());
   if (course.extraTextures) {
     if (course.extraTextures->textures.empty()) return Fail(error, "the EXTX image holds no texture");
     for (const assetlib::Texture8& t : course.extraTextures->textures) known.insert(HashName(t.name.c_str()));

@@ -29,14 +29,15 @@ extern const char* const kRequiredSpriteGroups[4];
 // Checks one hole: the route has a tee and a cup, the play area is a rectangle holding both,
 // every face has 3..16 corners with indices inside the hole's vertices and texture
 // coordinates, counts fit the reader's 16-bit fields, every object and sprite group texture
-// is one of textureNames, and the required sprite groups are present. False with a message.
-bool CheckHole(const HoleDesc& hole, const std::vector<std::string>& textureNames, std::string* error);
+// is one of the textures (by name hash), and the required sprite groups are present. False
+// with a message.
+bool CheckHole(const HoleDesc& hole, const std::vector<uint32_t>& textureHashes, std::string* error);
 
 // The course file's bytes, or false with a message (nothing written) when the pars and the
 // holes disagree in number, a par or name is out of range, a logo is not a BMP image or a
-// hole fails CheckHole. textureNames are the names of the texture pack; the names of the
-// "EXTX" image are added to them.
-bool BuildCourseFile(const CourseFileContent& course, const std::vector<std::string>& textureNames, Bytes* out,
+// hole fails CheckHole. textureHashes are the name hashes of the texture pack's textures;
+// those of the "EXTX" image are added to them.
+bool BuildCourseFile(const CourseFileContent& course, const std::vector<uint32_t>& textureHashes, Bytes* out,
                      std::string* error);
 
 // Writes bytes to path whole: a temporary file beside it, then renamed over it.
