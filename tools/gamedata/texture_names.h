@@ -1,16 +1,16 @@
-// Every texture of the game's texture pack, in pack order: X(name, side, description).
+// Every texture of the game's texture pack, in pack order: X(name, side, description); "wall"
+// must not be the first (index 0 means "no sky" to the course view).
 // The pack writer draws each one (a name without a drawing does not compile); a golfer's
 // swing frames and idle frame follow one another, so that a frame is an offset from the
 // golfer's first frame "swing<g>1".
 #pragma once
 
 #define OX_PACK_TEXTURES(X) \
-  X(wall, 128, "sky behind the course: deep blue at the top to haze at the horizon, a few clouds; its first texel is the clear colour") \
-  X(ob_mark, 32, "out-of-bounds stake: a white post with a red top on the colour key") \
   X(ball, 16, "the ball: a white disc shaded to grey at the lower right") \
   X(shadow, 16, "the ball's shadow: a dark oval") \
   X(holeflag, 64, "the pin: a thin white pole with a red flag") \
   X(holecup, 16, "the cup: a dark ellipse with a light rim") \
+  X(ob_mark, 32, "out-of-bounds stake: a white post with a red top on the colour key") \
   X(tutor_mark, 32, "the tutorial's tap marker: a yellow ring with a red centre and arrows") \
   X(lie_green, 32, "lie icon, green: short even grass, fine stripes") \
   X(lie_fair, 32, "lie icon, fairway: mown grass with broad stripes") \
@@ -27,6 +27,7 @@
   X(lie_bridge, 32, "lie icon, bridge: wooden planks") \
   X(lie_gr, 32, "lie icon, hard bare ground: cracked earth") \
   X(lie_tee, 32, "lie icon, tee ground: ball on a tee peg") \
+  X(wall, 128, "sky behind the course: deep blue at the top to haze at the horizon, a few clouds; its first texel is the clear colour") \
   X(swing01, 64, "golfer 0 (a tall player in a red shirt), swing frame 0: address: club behind the ball") \
   X(swing02, 64, "golfer 0 (a tall player in a red shirt), swing frame 1: takeaway: club low and back") \
   X(swing03, 64, "golfer 0 (a tall player in a red shirt), swing frame 2: half back: club level with the hips") \
