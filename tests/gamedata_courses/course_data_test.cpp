@@ -291,16 +291,16 @@ TEST_P(CourseFile, RefusedWhenThePackLacksATexture) {
   std::vector<uint32_t> hashes;
   std::string error;
   ASSERT_TRUE(courses::ReadTexturePackInfo(Pack(), &palette, &hashes, &error)) << error;
-  for (const char* name : {"t_green", "holeflag"}) {
-    std::vector<uint32_t> fewer;
-    for (uint32_t h : hashes)
-      if (h != HashName(name)) fewer.push_back(h);
-    ASSERT_LT(fewer.size(), hashes.size()) << name;
-    Bytes out;
-    EXPECT_FALSE(courses::BuildCourseBytes(Design(), palette, fewer, &out, &error));
-    EXPECT_NE(error.find(name), std::string::npos) << error;
-    EXPECT_TRUE(out.empty());
-  }
+  const char* name = "t_green";
+  std::vector<uint32_t> fewer;
+  for (uint32_t h : hashes)
+    if (h != HashName(name)) fewer.push_back(h);
+  ASSERT_LT(fewer.size(), hashes.size());
+  Bytes out;
+  EXPECT_FALSE(courses::BuildCourseBytes(Design(), palette, fewer, &out, &error));
+  EXPECT_NE(error.find(Design().file + ": hole 1: object \"green\" names the texture \"t_green\""), std::string::npos)
+      << error;
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

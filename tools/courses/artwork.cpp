@@ -67,8 +67,6 @@ Rgb LogoPixel(Look look, float x, float y, int px, int py) {
     case Look::kDesert:
       sky = Mix({230, 130, 60}, {250, 210, 140}, y / horizon);
       ground = Mix({210, 160, 100}, {170, 110, 60}, (y - horizon) * 3);
-      // A mesa on the horizon.
-      if (y < horizon && y > 0.38f && x > 0.55f && x < 0.9f - (0.62f - y) * 0.4f) return {160, 70, 40};
       break;
   }
   // The sun.
@@ -78,6 +76,9 @@ Rgb LogoPixel(Look look, float x, float y, int px, int py) {
   if (gx * gx + gy * gy < 1) return Mix({70, 190, 70}, {40, 150, 50}, gy * 0.5f + 0.5f);
   if (std::fabs(x - 0.62f) < 0.008f && y > 0.35f && y < 0.8f) return {240, 240, 240};
   if (x > 0.62f && x < 0.76f && y > 0.35f && y < 0.47f - (x - 0.62f) * 0.4f) return {220, 30, 30};
+  // A mesa on the desert's horizon.
+  if (look == Look::kDesert && y < horizon && y > 0.38f && x > 0.72f && x < 0.95f - (0.62f - y) * 0.4f)
+    return {160, 70, 40};
   if (y < horizon) return sky;
   Rgb g = ground;
   // Mowing stripes across the foreground.

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "tools/gamedata/texture_names.h"
+
 namespace courses {
 
 const char* GroundObjectName(Ground g) {
@@ -71,7 +73,7 @@ const LookStyle& StyleOf(Look look) {
 
 const std::vector<RoundSprite>& RoundSprites() {
   static const std::vector<RoundSprite> sprites = {
-      {"swing", "swing01", 8, 2.0f, 4.0f, false},
+      {"swing", "swing01", gamedata::kSwingFrames, 2.0f, 4.0f, false},
       {"ball", "ball", 1, 0.165105f * 2.5f, 0.330209f * 2.5f, false},
       {"shadow", "shadow", 1, 0.165105f * 2.5f, 0.330209f * 2.5f, false},
       {"holeflag", "holeflag", 1, 0.6f, 3.0f, true},
