@@ -76,16 +76,22 @@ HoleDesign Par5(Look look, std::vector<Leg> legs) {
   return h;
 }
 
+CourseDesign NewCourse(const char* file, const char16_t* longName, const char16_t* shortName, Look look,
+                       uint32_t serial, int32_t release) {
+  CourseDesign c;
+  c.file = file;
+  c.longName = longName;
+  c.shortName = shortName;
+  c.look = look;
+  c.serial = serial;
+  c.release = release;
+  return c;
+}
+
 // ---------------------------------------------------------------------------------------
 CourseDesign Parkland() {
   const Look L = Look::kParkland;
-  CourseDesign c;
-  c.file = "oxdefault.crs";
-  c.longName = u"Ostrilan Park";
-  c.shortName = u"oxpark";
-  c.look = L;
-  c.serial = 1001;
-  c.release = 3;
+  CourseDesign c = NewCourse("oxdefault.crs", u"Ostrilan Park", u"oxpark", L, 1001, 3);
   std::vector<HoleDesign>& H = c.holes;
 
   {  // 1: a gentle opener, bending right round a stand of trees
@@ -227,13 +233,7 @@ void Pots(HoleDesign* h, std::initializer_list<Anchor> at) {
 
 CourseDesign Links() {
   const Look L = Look::kLinks;
-  CourseDesign c;
-  c.file = "saltmere.crs";
-  c.longName = u"Saltmere Links";
-  c.shortName = u"saltmere";
-  c.look = L;
-  c.serial = 1002;
-  c.release = 2;
+  CourseDesign c = NewCourse("saltmere.crs", u"Saltmere Links", u"saltmere", L, 1002, 2);
   std::vector<HoleDesign>& H = c.holes;
 
   {  // 1: out along the shore, pots at the landing
@@ -348,13 +348,7 @@ CourseDesign Links() {
 // ---------------------------------------------------------------------------------------
 CourseDesign Desert() {
   const Look L = Look::kDesert;
-  CourseDesign c;
-  c.file = "mirage.crs";
-  c.longName = u"Mirage Canyon";
-  c.shortName = u"mirage";
-  c.look = L;
-  c.serial = 1003;
-  c.release = 1;
+  CourseDesign c = NewCourse("mirage.crs", u"Mirage Canyon", u"mirage", L, 1003, 1);
   std::vector<HoleDesign>& H = c.holes;
 
   {  // 1: carry the waste to the fairway island, bending left

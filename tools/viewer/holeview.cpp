@@ -65,23 +65,10 @@ bool Shoot(Model* model, const Vec3& eye, const Vec3& target, const Vec3& up, co
   CRenderContext& rc = g_RenderContext;
   const int32_t w = 240, h = 296;
   std::vector<uint8_t> frame(static_cast<size_t>(w) * h);
-  rc.SetViewport(w, h);
-  rc.SetAspect(1.0f);
-  rc.SetFrameBuffer(frame.data(), 8);
-  rc.SetRenderType(RENDER_TEXTURED_Z);
-  rc.AllocZBuffer();
-  rc.UpdateProjection();
-  rc.EndSetup();
-  rc.BuildShadeTable(SHADE_LEVELS);
+  ViewerSetUpContext(&rc, frame.data(), w, h);
   rc.SetRenderType(RENDER_LIT_TEXTURED);
   rc.litBaseColour = 215;
-  LightReset();
-  Camera cam;
-  CameraSet(&cam, &eye, &target, &up);
-  rc.camera = cam;
-  ViewSetCamera(&cam);
-  ViewBuildFrustum();
-  g_ModelViewMatrix = g_ViewMatrix;
+  ViewerPlaceCamera(&rc, eye, target, up);
   const int32_t wall = TxiFindTexture(HashName("wall"));
   const uint8_t clear = wall >= 0 && g_TextureTable[wall].pixels ? g_TextureTable[wall].pixels[0] : 0;
   std::memset(frame.data(), clear, frame.size());
@@ -93,6 +80,27 @@ bool Shoot(Model* model, const Vec3& eye, const Vec3& target, const Vec3& up, co
 }
 
 }  // namespace
+
+void ViewerSetUpContext(CRenderContext* rc, uint8_t* frame, int32_t width, int32_t height) {
+  rc->SetViewport(width, height);
+  rc->SetAspect(1.0f);
+  rc->SetFrameBuffer(frame, 8);
+  rc->SetRenderType(RENDER_TEXTURED_Z);
+  rc->AllocZBuffer();
+  rc->UpdateProjection();
+  rc->EndSetup();
+  rc->BuildShadeTable(SHADE_LEVELS);
+}
+
+void ViewerPlaceCamera(CRenderContext* rc, const Vec3& eye, const Vec3& target, const Vec3& up) {
+  LightReset();
+  Camera cam;
+  CameraSet(&cam, &eye, &target, &up);
+  rc->camera = cam;
+  ViewSetCamera(&cam);
+  ViewBuildFrustum();
+  g_ModelViewMatrix = g_ViewMatrix;
+}
 
 bool RenderHoleViews(const std::string& packPath, const std::string& coursePath, int hole,
                      const std::string& outPrefix, std::string* error) {

@@ -121,14 +121,7 @@ int Render(const Options& o) {
 
   CRenderContext& rc = g_RenderContext;
   std::vector<uint8_t> frame(static_cast<size_t>(o.width) * o.height);
-  rc.SetViewport(o.width, o.height);
-  rc.SetAspect(1.0f);
-  rc.SetFrameBuffer(frame.data(), 8);
-  rc.SetRenderType(RENDER_TEXTURED_Z);
-  rc.AllocZBuffer();
-  rc.UpdateProjection();
-  rc.EndSetup();
-  rc.BuildShadeTable(SHADE_LEVELS);
+  ViewerSetUpContext(&rc, frame.data(), o.width, o.height);
   if (o.landscape) rc.SetRenderType(RENDER_LANDSCAPE);
   rc.SetRenderType(o.type);
   rc.litBaseColour = 215;
@@ -141,13 +134,8 @@ int Render(const Options& o) {
   const Vec3 eye = o.haveEye ? o.eye : Vec3{centre.x, centre.y + 0.35f * radius, b.max.z + 0.3f * radius};
   const Vec3 target = o.haveTarget ? o.target : centre;
   const Vec3 up = o.haveUp ? o.up : Vec3{eye.x, eye.y + 10.0f, eye.z};
-  LightReset();
-  Camera cam;
-  CameraSet(&cam, &eye, &target, &up);
-  rc.camera = cam;
-  ViewSetCamera(&cam);
-  ViewBuildFrustum();
-  g_ModelViewMatrix = g_ViewMatrix;
+  ViewerPlaceCamera(&rc, eye, target, up);
+  const Camera cam = rc.camera;
 
   const uint8_t clear = static_cast<uint8_t>(
       o.clear >= 0 ? o.clear : (g_TextureCount > 0 && g_TextureTable[0].pixels ? g_TextureTable[0].pixels[0] : 0));
