@@ -320,6 +320,8 @@ Ground HoleBuilder::Classify(const P2& p, int* water) const {
       if (corridor < 10) return Ground::kRough;
       return corridor < 22 ? Ground::kHeavyRough : Ground::kWild;
     case Look::kDesert:
+      // Off the fairway islands the carry is waste ground along a path of hard earth.
+      if (!onFairwayStretch && GreenOutside(p) > 3) return dist < 5 ? Ground::kHardpan : Ground::kWild;
       if (corridor < 2) return Ground::kFirstCut;
       if (corridor < 8) return Ground::kHardpan;
       return Ground::kWild;
