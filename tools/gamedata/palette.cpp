@@ -42,7 +42,8 @@ std::vector<PaletteRgb> MakePalette() {
   p[kPanelMid] = {56, 80, 120};
   p[kPanelLight] = {120, 150, 196};
   p[kOrange] = {255, 140, 0};
-  FillRamp(p, kGreys, {8, 8, 8}, {128, 128, 128}, {248, 248, 248});
+  // Greys in steps of 16 from 0 to 240, so that 128 and 192 (the menus' greys) are exact.
+  for (int i = 0; i < kGreys.count; ++i) p[kGreys.base + i] = {uint8_t(i * 16), uint8_t(i * 16), uint8_t(i * 16)};
   FillRamp(p, kGrass, {20, 60, 12}, {70, 150, 40}, {170, 220, 110});
   FillRamp(p, kLeaf, {6, 30, 14}, {36, 96, 40}, {110, 160, 80});
   FillRamp(p, kSand, {110, 80, 40}, {210, 180, 120}, {250, 238, 200});

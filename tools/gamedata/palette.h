@@ -37,7 +37,7 @@ enum PaletteIndex : uint8_t {
 struct RampInfo {
   uint8_t base, count;
 };
-constexpr RampInfo kGreys{16, 16};        // near black to near white
+constexpr RampInfo kGreys{16, 16};        // 0, 16, .. 240: entry 16 + 8 is 128, 16 + 12 is 192
 constexpr RampInfo kGrass{32, 24};        // mown grass, yellow-green
 constexpr RampInfo kLeaf{56, 24};         // deep blue-green: rough, leaves, forest
 constexpr RampInfo kSand{80, 24};         // sand, dry earth, dunes

@@ -1,6 +1,6 @@
 // Every texture of the game's texture pack, in pack order: X(name, side, description); "wall"
 // must not be the first (index 0 means "no sky" to the course view).
-// The pack writer draws each one (a name without a drawing does not compile); a golfer's
+// The pack writer draws each one (a name without a drawing fails the data build); a golfer's
 // swing frames and idle frame follow one another, so that a frame is an offset from the
 // golfer's first frame "swing<g>1".
 #pragma once
