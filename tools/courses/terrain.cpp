@@ -18,7 +18,8 @@ using P2 = std::array<float, 2>;
 constexpr float kPi = 3.14159265358979f;
 constexpr int kTileCells = 8;            // grid cells per repeat of a terrain texture
 constexpr float kTexSide = 64.0f;        // texels across a terrain texture
-constexpr int kMaxGridVertices = 30000;  // below the 16-bit index limit, with room for boxes
+constexpr int kMaxGridVertices = 30000;
+constexpr size_t kMaxObjectFaces = 30000;  // below the 16-bit index limit, with room for boxes
 constexpr float kTeeHalf = 5.0f, kTeeFootHalf = 6.5f, kTeeRaise = 0.5f;
 
 float Smooth(float e0, float e1, float x) {
@@ -550,8 +551,16 @@ BuiltHole HoleBuilder::Build() {
   for (const Bridge& b : hole_.bridges) AddBridge(&d, &objects[size_t(Ground::kBridge)], b);
 
   // Objects in drawing order (drawn from the last); the one water object goes last anyway.
-  for (HoleObject& o : objects)
-    if (!o.faces.empty() && o.name != "water") d.objects.push_back(o);
+  // An object holds at most kMaxObjectFaces faces (a 16-bit count); a larger one is split.
+  for (HoleObject& o : objects) {
+    if (o.faces.empty() || o.name == "water") continue;
+    for (size_t first = 0; first < o.faces.size(); first += kMaxObjectFaces) {
+      HoleObject part = o;
+      part.faces.assign(o.faces.begin() + long(first),
+                        o.faces.begin() + long(std::min(o.faces.size(), first + kMaxObjectFaces)));
+      d.objects.push_back(part);
+    }
+  }
   if (!objects[size_t(Ground::kWater)].faces.empty()) d.objects.push_back(objects[size_t(Ground::kWater)]);
 
   // Route: the tee on the tee box, the other points on the ground; the cup last.
