@@ -6,6 +6,7 @@
 
 #include "renderer/geomquery.h"
 #include "tools/coursewriter/coursefile.h"
+#include "tools/courses/coursebuild.h"
 #include "tools/gfxlib/bmpwrite.h"
 
 namespace {
@@ -112,6 +113,51 @@ TEST(CourseWriter, OwnTexturesCountAsKnown) {
   own.textures.push_back(assetlib::SolidTexture("dry_grass", 16, 3));
   c.extraTextures = own;
   EXPECT_TRUE(coursewriter::BuildCourseFile(c, kTextures, &out, &error)) << error;
+}
+
+// The pack reader behind ox-coursemake takes the palette and the names from a pack and
+// refuses one it cannot walk.
+TEST(TexturePackInfo, ReadsPaletteAndNamesAndRefusesMalformedPacks) {
+  assetlib::PackedTextureImage image;
+  for (int i = 0; i < 256; ++i) image.palette.push_back({uint8_t(i), uint8_t(255 - i), 7});
+  image.textures = {assetlib::SolidTexture("grass", 16, 3), assetlib::SolidTexture("sprite", 8, 4)};
+  std::vector<assetlib::PaletteRgb> palette;
+  std::vector<uint32_t> hashes;
+  std::string error;
+  ASSERT_TRUE(courses::ReadTexturePackInfo(assetlib::WriteTexturePack(image), &palette, &hashes, &error)) << error;
+  ASSERT_EQ(palette.size(), 256u);
+  EXPECT_EQ(palette[10].red, 10);
+  EXPECT_EQ(palette[10].green, 245);
+  EXPECT_EQ(palette[10].blue, 7);
+  EXPECT_EQ(hashes, kTextures);
+
+  const gfxlib::Bytes good = assetlib::WritePackedTextures(image);
+  struct Case {
+    const char* what;
+    gfxlib::Bytes file;  // the FILE record's data
+  };
+  gfxlib::Bytes wrongMagic = good, ownPalettes = good, fewColours = good;
+  wrongMagic[0] = 18;
+  ownPalettes[1] = assetlib::kPackedOwn;
+  fewColours[4] = 255;
+  const Case cases[] = {
+      {"empty", {}},
+      {"wrong magic", wrongMagic},
+      {"own palettes", ownPalettes},
+      {"255 colours", fewColours},
+      {"cut in the palette", gfxlib::Bytes(good.begin(), good.begin() + 300)},
+      {"cut in a texture head", gfxlib::Bytes(good.begin(), good.begin() + 6 + 768 + 5)},
+      {"cut in the last texture's pixels", gfxlib::Bytes(good.begin(), good.end() - 1)},
+  };
+  for (const Case& k : cases) {
+    packlib::PackWriter pack;
+    pack.Add("FILE", k.file);
+    EXPECT_FALSE(courses::ReadTexturePackInfo(pack.bytes(), &palette, &hashes, &error)) << k.what;
+  }
+  packlib::PackWriter noFile;
+  noFile.Add("DATA", good);
+  EXPECT_FALSE(courses::ReadTexturePackInfo(noFile.bytes(), &palette, &hashes, &error));
+  EXPECT_NE(error.find("FILE"), std::string::npos);
 }
 
 }  // namespace
