@@ -20,7 +20,7 @@ constexpr int kTileCells = 8;            // grid cells per repeat of a terrain t
 constexpr float kTexSide = 64.0f;        // texels across a terrain texture
 constexpr int kMaxGridVertices = 30000;
 constexpr size_t kMaxObjectFaces = 30000;  // below the 16-bit index limit, with room for boxes
-constexpr float kTeeHalf = 5.0f, kTeeFootHalf = 6.5f, kTeeRaise = 0.5f;
+constexpr float kTeeHalf = 5.0f, kTeeFootHalf = 6.5f, kTeeRaise = 0.5f, kTeeMound = 2.5f;
 
 float Smooth(float e0, float e1, float x) {
   const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -252,10 +252,11 @@ float HoleBuilder::BaseHeight(const P2& p) const {
 
 float HoleBuilder::Height(const P2& p) const {
   float h = BaseHeight(p);
-  // The tee box's ground is level.
+  // The tee stands on a mound that looks down the hole; the box's ground is level.
+  h += kTeeMound * (1.0f - Smooth(8, 40, std::hypot(p[0] - tee_[0], p[1] - tee_[1])));
   const P2 t = TeeLocal(p);
   const float teeOut = std::max(std::fabs(t[0]), std::fabs(t[1])) - kTeeFootHalf;
-  h += (BaseHeight(tee_) - h) * (1.0f - Smooth(0, 8, teeOut));
+  h += (BaseHeight(tee_) + kTeeMound - h) * (1.0f - Smooth(0, 8, teeOut));
   // Greens: a tilted plane with a roll across, blended into the ground around.
   const PlacedBlob& g = green_.front();
   const float gradeRad = hole_.greenUphillDegrees * kPi / 180.0f;
@@ -264,7 +265,7 @@ float HoleBuilder::Height(const P2& p) const {
                  g.down[1] * std::cos(gradeRad) + g.across[1] * std::sin(gradeRad)};
   const float dx = p[0] - g.centre[0], dz = p[1] - g.centre[1];
   const float across = dx * g.across[0] + dz * g.across[1];
-  const float green = BaseHeight(g.centre) + 0.4f + hole_.greenGrade * 0.01f * (dx * up[0] + dz * up[1]) +
+  const float green = BaseHeight(g.centre) + 0.7f + hole_.greenGrade * 0.01f * (dx * up[0] + dz * up[1]) +
                       hole_.greenBreak * std::sin(across * 0.22f + 0.7f);
   h += (green - h) * (1.0f - Smooth(0, 9, GreenOutside(p)));
   // Bunkers: a bowl with a lip.
