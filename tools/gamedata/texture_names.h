@@ -27,7 +27,7 @@
   X(lie_bridge, 32, "lie icon, bridge: wooden planks") \
   X(lie_gr, 32, "lie icon, hard bare ground: cracked earth") \
   X(lie_tee, 32, "lie icon, tee ground: ball on a tee peg") \
-  X(wall, 128, "sky behind the course: deep blue at the top to haze at the horizon, a few clouds; its first texel is the clear colour") \
+  X(wall, 128, "sky behind the course: deep blue at the top to haze at the horizon, a few clouds; its first texel (dark green) is the clear colour of the ground beyond the course") \
   X(swing01, 64, "golfer 0 (a tall player in a red shirt), swing frame 0: address: club behind the ball") \
   X(swing02, 64, "golfer 0 (a tall player in a red shirt), swing frame 1: takeaway: club low and back") \
   X(swing03, 64, "golfer 0 (a tall player in a red shirt), swing frame 2: half back: club level with the hips") \

@@ -217,9 +217,9 @@ Canvas HoleFlag(int side) {
   Canvas w(13, 64, {}, false);
   w.FillRect(6, 0, 7, 64, {245, 245, 245});
   w.FillRect(7, 0, 7.6f, 64, {150, 150, 150});
-  std::vector<float> flag = {7, 1, 13, 4.5f, 7, 9};
+  std::vector<float> flag = {7, 1, 13, 7, 7, 13};
   w.FillPolygon(flag, {230, 20, 20});
-  w.FillRect(7, 6.5f, 11, 8, {160, 10, 10});
+  w.FillRect(7, 10, 10, 12, {160, 10, 10});
   Canvas c = Resample(w, side);
   ClearCorners(c);
   return c;
@@ -273,7 +273,9 @@ Canvas Sky(int side) {
     const int h = int(side * (0.05f + 0.05f * TileNoise(x / 6.0f, 0, side / 6, 21) + 0.03f * Hash01(x, 0, 22)));
     for (int y = side - h; y < side; ++y) c.Set(x, y, Mix({60, 100, 70}, {120, 150, 130}, float(side - y) / (3.0f * h)));
   }
-  c.Set(0, 0, top);
+  // The first texel is the frame's clear colour, the ground beyond the course in the top
+  // and flight views: a dark grass green.
+  c.Set(0, 0, {34, 70, 32});
   return c;
 }
 
