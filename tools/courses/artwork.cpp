@@ -111,6 +111,11 @@ Rgb DesertWaste(int x, int y) {
   if (n > 0.96f) return {120, 90, 70};  // pebbles
   return Mix({215, 175, 120}, {195, 145, 95}, m * 0.7f + n * 0.3f);
 }
+Rgb DesertGrove(int x, int y) {  // the oasis floor under the palms: tufts on sand
+  const float n = Hash(x, y, 5), m = Hash(x / 3, y / 3, 6);
+  if (m > 0.55f) return n > 0.5f ? Rgb{90, 120, 40} : Rgb{70, 100, 35};
+  return Mix({200, 165, 110}, {160, 130, 80}, n);
+}
 Rgb Palm(int x, int y) {
   const float fx = (x + 0.5f) / kSide, fy = (y + 0.5f) / kSide;
   const float trunkX = 0.5f + 0.08f * std::sin(fy * 4);
@@ -189,9 +194,10 @@ assetlib::PackedTextureImage DesertTextures(const std::vector<PaletteRgb>& palet
   assetlib::PackedTextureImage image;
   image.kind = assetlib::kPackedShared;
   image.palette = palette;  // the same palette: loading the image replaces the game's
-  // Three of the pack's terrain textures take the desert's colours; three sprites are new.
+  // Four of the pack's terrain textures take the desert's colours; three sprites are new.
   image.textures = {Draw("t_fair", DesertFairway, q), Draw("t_rough", DesertRough, q),
-                    Draw("t_wild", DesertWaste, q),   Draw("palm", Palm, q),
+                    Draw("t_wild", DesertWaste, q),   Draw("t_forest", DesertGrove, q),
+                    Draw("palm", Palm, q),
                     Draw("cactus", Cactus, q),        Draw("rock", Rock, q)};
   return image;
 }

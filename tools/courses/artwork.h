@@ -17,8 +17,8 @@ struct CourseLogos {
 };
 CourseLogos MakeLogos(Look look, const std::vector<assetlib::PaletteRgb>& palette);
 
-// The packed image of the desert course's "EXTX" record: its fairway, rough and waste
-// ground replace the pack's, and its palms, cacti and rocks are its own.
+// The packed image of the desert course's "EXTX" record: its fairway, rough, waste ground and
+// palm groves replace the pack's, and its palms, cacti and rocks are its own.
 assetlib::PackedTextureImage DesertTextures(const std::vector<assetlib::PaletteRgb>& palette);
 
 }  // namespace courses

@@ -29,10 +29,12 @@ float Smooth(float e0, float e1, float x) {
 
 // A deterministic value in [0, 1) for an integer pair.
 float Hash01(int32_t a, int32_t b, uint32_t salt) {
-  uint32_t h = uint32_t(a) * 0x8da6b343u ^ uint32_t(b) * 0xd8163841u ^ salt * 0xcb1ab31fu;
+  uint32_t h = uint32_t(a) * 0x9e3779b1u + uint32_t(b) * 0x85ebca77u + salt * 0xc2b2ae3du;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
   h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
   return float(h & 0xFFFFFF) / float(0x1000000);
 }
 
