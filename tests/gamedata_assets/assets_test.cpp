@@ -138,6 +138,7 @@ TEST_F(InstalledData, ObjectBankLoadsBehindItsHeaderWithArrowAndCircle) {
   EXPECT_LT(std::fabs(m->bounds.min.x + m->bounds.max.x), 0.01f);
   EXPECT_LT(std::fabs(m->bounds.min.z + m->bounds.max.z), 0.01f);
   EXPECT_NEAR(m->bounds.max.x - m->bounds.min.x, 10.0f, 0.01f);
+  ModelFree(m);
 }
 
 // Every bitmap the play controls, menu, status strip, About box and chat input read, with the
