@@ -2,7 +2,10 @@
 // desert's own textures, and every hole's terrain checked point by point against its design.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,6 +20,7 @@
 #include "round/objy10.h"
 #include "tools/courses/coursebuild.h"
 #include "tools/courses/holedesign.h"
+#include "tools/coursewriter/coursefile.h"
 #include "tools/packlib/packlib.h"
 
 namespace {
@@ -301,6 +305,34 @@ TEST_P(CourseFile, RefusedWhenThePackLacksATexture) {
   EXPECT_NE(error.find(Design().file + ": hole 1: object \"green\" names the texture \"t_green\""), std::string::npos)
       << error;
   EXPECT_TRUE(out.empty());
+}
+
+// ox-coursemake against a pack that holds only the sky: it stops with a message naming the
+// course, the hole and the texture, exits with 1 and leaves no course file behind.
+TEST(CourseMaker, RefusesAPackWithoutTheCoursesTextures) {
+  const char* base = std::getenv("OX_TEST_TMP");
+  const std::string dir = std::string(base && *base ? base : "/tmp") + "/coursemake";
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  std::vector<assetlib::PaletteRgb> palette;
+  std::vector<uint32_t> hashes;
+  std::string error;
+  ASSERT_TRUE(courses::ReadTexturePackInfo(Pack(), &palette, &hashes, &error)) << error;
+  assetlib::PackedTextureImage skyOnly;
+  skyOnly.palette = palette;
+  skyOnly.textures.push_back(assetlib::SolidTexture("wall", 16, 5));
+  ASSERT_TRUE(coursewriter::SaveFileWhole(dir + "/tex8s.pkb", assetlib::WriteTexturePack(skyOnly), &error));
+  const std::string command = std::string(OX_COURSE_MAKER) + " '" + dir + "/tex8s.pkb' '" + dir + "' 2>'" + dir +
+                              "/message.txt'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  Bytes message, none;
+  ASSERT_TRUE(packlib::ReadHostFile(dir + "/message.txt", &message, &error));
+  const std::string text(message.begin(), message.end());
+  EXPECT_NE(text.find("ox-coursemake: oxdefault.crs: hole 1: object \"tg\" names the texture \"t_tee\""),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(packlib::ReadHostFile(dir + "/oxdefault.crs", &none, &error));
 }
 
 }  // namespace
