@@ -46,6 +46,13 @@ void ClearCorners(Canvas& c) {
   c.Clear(0, 0), c.Clear(s, 0), c.Clear(0, t), c.Clear(s, t);
 }
 
+// A sprite drawn in world proportions, squeezed into its square texture.
+Canvas SpriteTexture(const Canvas& world, int side) {
+  Canvas c = Resample(world, side);
+  ClearCorners(c);
+  return c;
+}
+
 // ---------------------------------------------------------------------------
 // Ground textures: they repeat, so every pattern is periodic over the side.
 
@@ -220,9 +227,7 @@ Canvas HoleFlag(int side) {
   std::vector<float> flag = {7, 1, 13, 7, 7, 13};
   w.FillPolygon(flag, {230, 20, 20});
   w.FillRect(7, 10, 10, 12, {160, 10, 10});
-  Canvas c = Resample(w, side);
-  ClearCorners(c);
-  return c;
+  return SpriteTexture(w, side);
 }
 
 Canvas HoleCup(int side) {
@@ -240,9 +245,7 @@ Canvas ObMark(int side) {
   w.FillRect(12, 2, 14, 32, {176, 176, 170});
   w.FillRect(8, 2, 14, 7, {220, 30, 30});
   w.FillRect(7, 30, 15, 32, {60, 50, 40});
-  Canvas c = Resample(w, side);
-  ClearCorners(c);
-  return c;
+  return SpriteTexture(w, side);
 }
 
 Canvas TutorMark(int side) {
@@ -310,9 +313,7 @@ Canvas Tree(int side, bool pine, float worldW, float worldH) {
       if (dx * dx + dy * dy < 0.9f) w.FillEllipse(x, y, 1.2f, 1.0f, {130, 180, 80});
     }
   }
-  Canvas c = Resample(w, side);
-  ClearCorners(c);
-  return c;
+  return SpriteTexture(w, side);
 }
 
 Canvas Gorse(int side) {
@@ -328,9 +329,7 @@ Canvas Gorse(int side) {
     const float y = base - 2 - Hash01(k, 4, 31) * w.height() * 0.7f;
     if (w.Opaque(int(x), int(y))) w.FillEllipse(x, y, 0.9f, 0.9f, {250, 220, 30});
   }
-  Canvas c = Resample(w, side);
-  ClearCorners(c);
-  return c;
+  return SpriteTexture(w, side);
 }
 
 // ---------------------------------------------------------------------------
@@ -416,9 +415,7 @@ Canvas Golfer(int side, int golfer, int frame) {
     w.FillEllipse(X(p.headX - 0.06f), Y(p.headY + 0.1f), 4.6f, 3.4f, look.hair);
   }
   w.FillEllipse(X(p.headX + 0.14f), Y(p.headY - 0.02f), 0.8f, 0.8f, {30, 20, 16});  // eye
-  Canvas c = Resample(w, side);
-  ClearCorners(c);
-  return c;
+  return SpriteTexture(w, side);
 }
 
 // ---------------------------------------------------------------------------
