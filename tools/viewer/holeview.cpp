@@ -60,7 +60,7 @@ void HideGroup(Model* model, const char* name) {
 }
 
 // Renders the model from a camera into a PNG.
-bool Shoot(Model* model, const Vec3& eye, const Vec3& target, const Vec3& up, const std::string& path,
+bool Shoot(Model* model, const Vec3& eye, const Vec3& target, const Vec3& up, bool sky, const std::string& path,
            std::string* error) {
   CRenderContext& rc = g_RenderContext;
   const int32_t w = 240, h = 296;
@@ -72,6 +72,12 @@ bool Shoot(Model* model, const Vec3& eye, const Vec3& target, const Vec3& up, co
   const int32_t wall = TxiFindTexture(HashName("wall"));
   const uint8_t clear = wall >= 0 && g_TextureTable[wall].pixels ? g_TextureTable[wall].pixels[0] : 0;
   std::memset(frame.data(), clear, frame.size());
+  // The sky as the round draws it behind a 3D view: "wall" over the upper half and 30 rows.
+  if (sky && wall > 0) {
+    RECT rect = {0, 0, w, h / 2 + 30};
+    rc.SelectTexture(wall);
+    rc.BlitTexture(&rect);
+  }
   rc.ClearZBuffer();
   rc.DrawModel(model);
   const bool ok = WritePalettedPng(path, frame.data(), w, h, w, g_Palette, 0, error);
@@ -144,7 +150,7 @@ bool RenderHoleViews(const std::string& packPath, const std::string& coursePath,
   Vec3 eye = {tee.x - dx * 8.0f, tee.y + 3.5f, tee.z - dz * 8.0f};
   Vec3 target = {tee.x + dx * carry, tee.y + 3.5f - 1.0f - 8.0f, tee.z + dz * carry};
   Vec3 up = {eye.x, eye.y + 10.0f, eye.z};
-  bool ok = Shoot(model, eye, target, up, outPrefix + "-tee.png", error);
+  bool ok = Shoot(model, eye, target, up, true, outPrefix + "-tee.png", error);
 
   // From above: the whole play area, up the screen towards the cup.
   const float* a = header.stored.playArea;  // z max, x min, z min, x max
@@ -154,7 +160,7 @@ bool RenderHoleViews(const std::string& packPath, const std::string& coursePath,
   eye = {cx, height, cz};
   target = {cx, 0, cz - 0.01f};
   up = {cx, height, cz - 10.0f};
-  ok = ok && Shoot(model, eye, target, up, outPrefix + "-top.png", error);
+  ok = ok && Shoot(model, eye, target, up, false, outPrefix + "-top.png", error);
 
   ModelFree(model);
   HoleHeaderFree(&header);
