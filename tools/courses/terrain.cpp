@@ -532,7 +532,7 @@ BuiltHole HoleBuilder::Build() {
       d.texCoords.push_back({float(u) * kTexSide / kTileCells, float(v) * kTexSide / kTileCells});
 
   const LookStyle& style = StyleOf(look_);
-  std::vector<HoleObject> objects(size_t(Ground::kCount));
+  std::vector<HoleObject> objects(static_cast<size_t>(Ground::kCount));
   for (size_t g = 0; g < objects.size(); ++g) {
     objects[g].name = GroundObjectName(Ground(g));
     objects[g].texture = style.ground[g];
