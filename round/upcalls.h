@@ -1,0 +1,38 @@
+// Functions and globals of the shell and the network client that the round calls: declared
+// here, defined above the round.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui.h"
+#include "renderer/math3d.h"
+
+// Main window.
+extern HWND g_hwndMain;
+extern HINSTANCE g_hInstance;
+extern int32_t g_soundMuted;
+extern int32_t g_tutorialMode;
+// The last menu screen's rectangle; the play window keeps its position.
+extern RECT g_screenRect;
+
+// Info panel: the local player's club and shot type, and the numbers it shows.
+void InfoSetClub(int32_t club);
+int32_t InfoGetClub(HWND hwnd);
+void InfoSetShotType(int32_t type);
+int32_t InfoGetShotType();
+void InfoSetHoleNumbers(int32_t hole, int32_t par, int32_t length, int32_t distance, int32_t shot);
+// The in-round controls: the info panel and the menu bar.
+void GameControlsCreate(HWND parent, HINSTANCE instance);
+void GameControlsDestroy();
+
+// Menu bar.
+void MenuBarShowSwingButton(int32_t n);
+void TurnBegin(LPCWSTR name);
+
+// Network aim update of the turn owner.
+struct NetAimInfo {
+  Vec3 aim;
+  int32_t club;
+};
+static_assert(sizeof(NetAimInfo) == 16);
+void NetSendAim(const NetAimInfo* aim);
