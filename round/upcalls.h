@@ -25,14 +25,9 @@ void InfoSetHoleNumbers(int32_t hole, int32_t par, int32_t length, int32_t dista
 void GameControlsCreate(HWND parent, HINSTANCE instance);
 void GameControlsDestroy();
 
-// Menu bar.
-void MenuBarShowSwingButton(int32_t n);
-void TurnBegin(LPCWSTR name);
-
-// Network aim update of the turn owner.
+// Network aim update of the turn owner (sent with NetSendAim, net/netround.h).
 struct NetAimInfo {
   Vec3 aim;
   int32_t club;
 };
 static_assert(sizeof(NetAimInfo) == 16);
-void NetSendAim(const NetAimInfo* aim);

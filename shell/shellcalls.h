@@ -14,8 +14,5 @@ int32_t SaveStateHook(int32_t isSave, struct MMFILE* stream, void* context);
 void ScoreboardShow(HINSTANCE instance, HWND parent, int32_t flags);
 void AboutBoxShow(HINSTANCE instance, HWND parent);
 void ChatInputShow(HINSTANCE instance, HWND parent);
-void AppFinishGame(HWND hwnd);
-// Menu bar table.
-void MenuCheckItem(UINT command, int32_t on);
 // Network client.
 LRESULT NetProcessMessages(WPARAM wParam, LPARAM lParam);
