@@ -121,9 +121,6 @@ int32_t CourseViewRoutePointIndex(const CCourseView* view, const Vec3* point, fl
 int32_t CourseViewGetRoutePoint(const CCourseView* view, int32_t i, Vec3* out);
 int32_t CourseViewGetPinPoint(const CCourseView* view, Vec3* out);
 float CourseViewDistanceToPin(const CCourseView* view, const Vec3* point);
-// The point between route points i and i - 1 at about length from `from` (four halvings).
-void CourseViewRoutePointAt(const CCourseView* view, int32_t i, const Vec3* from, float length,
-                            Vec3* out);
 void CourseViewDropBall(CCourseView* view, CBall* ball, int32_t avoidLie);
 // Most unit steps the water relief walks in one direction.
 constexpr int32_t DROP_WALK_MAX_STEPS = 2000;

@@ -11,7 +11,6 @@ int32_t TutorialFilterInput(UINT message, WPARAM wParam, LPARAM lParam);
 typedef int32_t (*SaveStateHookFn)(int32_t isSave, struct MMFILE* stream, void* context);
 int32_t LoadSaveDialogRun(HINSTANCE instance, HWND parent, SaveStateHookFn hook, int32_t save);
 int32_t SaveStateHook(int32_t isSave, struct MMFILE* stream, void* context);
-void ScoreboardShow(HINSTANCE instance, HWND parent, int32_t flags);
 void AboutBoxShow(HINSTANCE instance, HWND parent);
 void ChatInputShow(HINSTANCE instance, HWND parent);
 // Network client.
