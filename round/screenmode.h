@@ -66,6 +66,10 @@ struct HudLayout {
 static_assert(sizeof(HudLayout) == 40);
 extern HudLayout g_HudLayout;
 
+// Receives every HUD text drawn (frame point, text, colour) when set.
+typedef void (*ScreenTextLogFn)(int32_t x, int32_t y, LPCWSTR text, COLORREF colour);
+extern ScreenTextLogFn g_ScreenTextLog;
+
 void ScreenInfoInit(ScreenInfo* info);
 void ScreenSetDisplayMode(int32_t mode);
 void HudLayoutBuild(int32_t mode);

@@ -6,11 +6,9 @@
 
 #include "platform/ui.h"
 #include "renderer/math3d.h"
+#include "round/playscreen.h"
 
-// Main window.
-extern HWND g_hwndMain;
-extern HINSTANCE g_hInstance;
-extern int32_t g_soundMuted;
+// Menu screens and tutorial.
 extern int32_t g_tutorialMode;
 // The last menu screen's rectangle; the play window keeps its position.
 extern RECT g_screenRect;
@@ -21,6 +19,8 @@ int32_t InfoGetClub(HWND hwnd);
 void InfoSetShotType(int32_t type);
 int32_t InfoGetShotType();
 void InfoSetHoleNumbers(int32_t hole, int32_t par, int32_t length, int32_t distance, int32_t shot);
+// The current course's record (new[] buffer, delete[] by the caller), or NULL.
+BYTE* CourseReadChunk(DWORD id, DWORD* sizeOut);
 // The in-round controls: the info panel and the menu bar.
 void GameControlsCreate(HWND parent, HINSTANCE instance);
 void GameControlsDestroy();

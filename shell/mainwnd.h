@@ -5,19 +5,13 @@
 #include <cstdint>
 
 #include "platform/ui.h"
+#include "round/playscreen.h"
 
 // Window messages of the game.
-constexpr UINT WM_GAME_EVENT = WM_USER + 10;      // 1034
 constexpr UINT WM_NET_MESSAGES = WM_USER + 13;    // 1037
 constexpr UINT WM_SWING_RESULT = WM_USER + 103;   // 1127
 constexpr UINT WM_CLUB_CHANGED = WM_USER + 104;   // 1128
 constexpr UINT WM_GAME_COMMAND = WM_USER + 106;   // 1130
-
-enum AppMode : int32_t {
-  APPMODE_SCREENS = 1,
-  APPMODE_ROUND = 2,
-  APPMODE_MODAL = 3,
-};
 
 // Menu commands.
 constexpr UINT IDM_SOUND_ON = 201;
@@ -44,14 +38,10 @@ constexpr int32_t SND_CLICK = 144;
 constexpr int32_t SND_REFUSE = 145;
 constexpr int32_t SND_CLOSE = 142;
 
-extern HINSTANCE g_hInstance;
-extern HWND g_hwndMain;
+// g_hwndMain, g_hInstance, g_appMode, g_modalAbort and g_soundMuted live with the round.
 extern HWND g_hwndMenuBar;
 extern HWND g_hwndModeless;
 extern HWND g_hwndScreen;
-extern int32_t g_appMode;
-extern int32_t g_modalAbort;
-extern int32_t g_soundMuted;
 extern int32_t g_soundMutedSaved;
 extern int32_t g_hiScoreOff;
 extern int32_t g_slowSwing;
