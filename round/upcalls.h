@@ -19,6 +19,18 @@ int32_t InfoGetClub(HWND hwnd);
 void InfoSetShotType(int32_t type);
 int32_t InfoGetShotType();
 void InfoSetHoleNumbers(int32_t hole, int32_t par, int32_t length, int32_t distance, int32_t shot);
+// The numbers the info panel keeps; the HUD shows the par and the hole length.
+struct InfoNumbers {
+  int32_t par;
+  int32_t hole;
+  int32_t distance;
+  int32_t holeLength;
+  int32_t shot;
+};
+extern InfoNumbers g_infoNumbers;
+
+// The current course's pars (18 values; any output may be NULL).
+void CourseGetInfo(LPWSTR shortOut, int shortSize, LPWSTR longOut, int longSize, int32_t* parsOut);
 // The current course's record (new[] buffer, delete[] by the caller), or NULL.
 BYTE* CourseReadChunk(DWORD id, DWORD* sizeOut);
 // The in-round controls: the info panel and the menu bar.

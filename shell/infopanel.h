@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/ui.h"
+#include "round/upcalls.h"
 
 constexpr UINT WM_INFO_EXPAND = WM_USER + 100;        // 1124
 constexpr UINT WM_INFO_COLLAPSE = WM_USER + 101;      // 1125
@@ -30,15 +31,6 @@ extern HWND g_hwndInfoWrapper;
 // The carry drawn on the category button, by club.
 extern const int32_t g_infoClubCarry[18];
 
-// The info numbers the HUD reads.
-struct InfoNumbers {
-  int32_t par;
-  int32_t hole;
-  int32_t distance;
-  int32_t holeLength;
-  int32_t shot;
-};
-extern InfoNumbers g_infoNumbers;
 
 void GameControlsCreate(HWND parent, HINSTANCE instance);
 void GameControlsDestroy();
