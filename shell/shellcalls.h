@@ -15,3 +15,8 @@ void AboutBoxShow(HINSTANCE instance, HWND parent);
 void ChatInputShow(HINSTANCE instance, HWND parent);
 // Network client.
 LRESULT NetProcessMessages(WPARAM wParam, LPARAM lParam);
+// Menu bar window of the round.
+extern HWND g_hwndMenuWrapper;
+HWND MenuBarCreate(HWND parent);
+// The status strip's window while it exists.
+extern HWND g_hwndStatusStrip;
