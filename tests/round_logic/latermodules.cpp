@@ -94,3 +94,20 @@ HWND MenuBarCreate(HWND) {
   Record("MenuBarCreate");
   return nullptr;
 }
+
+HWND g_hwndStatusStrip = nullptr;
+int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
+int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
+  Record("LoadSaveDialogRun", save);
+  return 0;
+}
+int32_t SaveStateHook(int32_t isSave, MMFILE*, void*) {
+  Record("SaveStateHook", isSave);
+  return 0;
+}
+void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
+void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
+LRESULT NetProcessMessages(WPARAM, LPARAM) {
+  Record("NetProcessMessages");
+  return 1;
+}

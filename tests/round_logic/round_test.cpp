@@ -1,0 +1,135 @@
+// Computer players play a whole hole through the round's own events, on a small test hole.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/testing.h"
+#include "round/ball.h"
+#include "round/courseview.h"
+#include "round/playscreen.h"
+#include "round/roundstate.h"
+#include "round/shot.h"
+#include "shell/scorecard.h"
+#include "tests/round_logic/latermodules.h"
+#include "tests/round_physics/holefixture.h"
+
+namespace {
+
+using roundtest::MakeHole;
+
+// The main window's round messages: events to the round; a paint only lets the turn begin.
+LRESULT CALLBACK RoundWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GAME_EVENT) return GameOnEvent(wParam, lParam);
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    if (g_turnBannerPending) {
+      g_turnBannerPending = 0;
+      PostMessageW(hwnd, WM_GAME_EVENT, GE_BEGIN_TURN, 0);
+    }
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class RoundTest : public roundtest::HoleFixture {
+ protected:
+  void SetUp() override {
+    HoleFixture::SetUp();
+    plat::testing::Begin();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = RoundWndProc;
+    wc.lpszClassName = u"RoundTestRound";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, u"RoundTestRound", u"Round", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                            nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    g_hwndMain = hwnd_;
+    g_appMode = APPMODE_ROUND;
+    g_soundMuted = 1;
+    latermodules::Clear();
+    saved_ = g_CourseView.header;
+  }
+  void TearDown() override {
+    g_CourseView.header = saved_;
+    g_CourseView.holeModel = nullptr;
+    g_CourseView.active = 0;
+    g_Ball.model = nullptr;
+    ScoreCardClearPlayers();
+    RoundStateInit(&g_Round);
+    DestroyWindow(hwnd_);
+    g_hwndMain = nullptr;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    HoleFixture::TearDown();
+  }
+
+  // Plays hole 1 of a one-hole round of n computers; the strokes of each player.
+  std::vector<int> PlayHole(int n, unsigned seed) {
+    std::srand(seed);
+    // A par 4: fairway, rough, a bunker across the hole, the green and more fairway behind it.
+    coursewriter::HoleDesc h = MakeHole({{"fair", -60, 20, 60, -200, 0},
+                                         {"rough", -60, -200, 60, -262, 0},
+                                         {"bunker", -60, -262, 60, -290, 0},
+                                         {"green", -60, -290, 60, -345, 0},
+                                         {"fair", -60, -345, 60, -420, 0}},
+                                        {0, 0, -320});
+    if (!Load(h)) return {};
+    g_CourseView.header = header_;
+    g_CourseView.holeModel = model_;
+    g_CourseView.environment = {200, 3, 900, 4};
+    ScoreCardClearPlayers();
+    const char16_t* names[] = {u"Cpu1", u"Cpu2", u"Cpu3", u"Cpu4"};
+    for (int i = 0; i < n; ++i) {
+      ScoreCardSetPlayer(i, names[i], PLAYER_COMPUTER, i);
+      ScoreCardSetPlayerType(i, PLAYER_COMPUTER);
+    }
+    g_scoreCard.pars[0] = 4;
+    RoundReset(&g_Round, 0);
+    RoundSetupPlayers();
+    g_Round.holesToPlay = 1;
+    RoundSetupHole(&g_Round);
+    RoundResetTeeOrder(&g_Round);
+    RoundStartTurn(&g_Round);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    plat::testing::RunUntil([] { return plat::testing::QuitSeen(); }, 30 * 60 * 1000);
+    std::vector<int> strokes;
+    for (int i = 0; i < n; ++i) strokes.push_back(g_scoreCard.players[i].strokes[0]);
+    g_CourseView.header = {};
+    return strokes;
+  }
+
+  HWND hwnd_ = nullptr;
+  HoleHeader saved_ = {};
+};
+
+TEST_F(RoundTest, ComputersHoleOutAndTheGameEnds) {
+  const std::vector<int> strokes = PlayHole(4, 7);
+  ASSERT_EQ(strokes.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(g_Players[i].flags & PF_HOLED_OUT) << i;
+    EXPECT_GE(strokes[i], 1) << i;
+    EXPECT_LE(strokes[i], 12) << i;
+    EXPECT_EQ(g_Players[i].totalStrokes, strokes[i]);
+  }
+  EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 1);
+  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  EXPECT_TRUE(plat::testing::QuitSeen());
+  EXPECT_EQ(g_flightRunning, 0);
+}
+
+TEST_F(RoundTest, TheSameSeedPlaysTheSameHole) {
+  const std::vector<int> a = PlayHole(2, 11);
+  const DWORD ta = plat::testing::Now();
+  TearDown();
+  SetUp();
+  const std::vector<int> b = PlayHole(2, 11);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(ta, plat::testing::Now());
+}
+
+}  // namespace
