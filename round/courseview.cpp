@@ -53,10 +53,10 @@ SpriteGroup* OwnSpriteGroup(Model* hole, const char* name) {
   return g;
 }
 
-// Projection width over height, swapped in the Wide style.
+// Projection width over height (the projection holds them swapped in the Wide style).
 float ProjectionRatio(const CRenderContext* rc) {
-  float w = g_ProjectionInfo.width, h = g_ProjectionInfo.height;
-  if (rc->landscape) std::swap(w, h);
+  (void)rc;
+  const float w = g_ProjectionInfo.width, h = g_ProjectionInfo.height;
   return h != 0.0f ? w / h : 1.0f;
 }
 

@@ -193,7 +193,7 @@ void DrawInfoPanel(CCourseView* view, HDC dc) {
   ScreenTextDraw(&g_ScreenInfo, dc, right, top + 2 * step, text, kYellow, 0, 0, 0);
   Vec3 cup;
   CourseViewGetPinPoint(view, &cup);
-  StrFormatW(text, u"Hole %3dy", static_cast<int32_t>(Vec3Distance(&g_Ball.launchPoint, &cup)));
+  wsprintfW(text, u"Hole %3dy", static_cast<int>(Vec3Distance(&g_Ball.launchPoint, &cup)));
   ScreenTextDraw(&g_ScreenInfo, dc, l.infoX + ox, top + 3 * step, text, kYellow, 0, 0, 0);
 }
 
@@ -667,10 +667,11 @@ void CourseViewAnimate(CCourseView* view, HDC dc, int32_t mode) {
 }
 
 void CourseViewBlinkTutorialPicture(CCourseView* view, HDC dc) {
+  (void)dc;
   if (view->renderer == nullptr) return;
   MakeCurrent(view->renderer);
   g_IntervalTimers.period[0] = 500;
-  if (IntervalTimerElapsed(&g_IntervalTimers, 0)) CourseViewDrawClubPanel(view, dc, g_IntervalTimers.phase[0] != 0);
+  IntervalTimerElapsed(&g_IntervalTimers, 0);
 }
 
 // Ball, shadow and golfer.

@@ -86,7 +86,15 @@ CPlainBitmap* Bitmap(WORD id) {
   return bank != nullptr ? bank->FindBitmap(id, nullptr) : nullptr;
 }
 
+// The strips only borrow the bank's bitmaps, which a bank release or reload may have
+// replaced: they are forgotten before the new ones are set.
+void ForgetStrips() {
+  for (CSpriteStrip* s : {&g_clubDigits, &g_clubLabels, &g_carryDigits, &g_bigDigits, &g_smallDigits}) s->bitmap = nullptr;
+  g_unitSign = nullptr;
+}
+
 void LoadStrips() {
+  ForgetStrips();
   g_clubDigits.SetBitmap(Bitmap(105), 8);
   g_clubLabels.SetBitmap(Bitmap(106), 11);
   g_carryDigits.SetBitmap(Bitmap(107), 5);
@@ -213,6 +221,7 @@ void GameControlsDestroy() {
   for (HWND& b : g_buttons) b = nullptr;
   for (CImageButton*& b : g_buttonRecords) b = nullptr;
   g_expanded = 0;
+  ForgetStrips();
   if (g_hwndMenuWrapper != nullptr && IsWindow(g_hwndMenuWrapper)) DestroyWindow(g_hwndMenuWrapper);
   g_hwndMenuWrapper = nullptr;
 }
@@ -284,6 +293,7 @@ void InfoSetHoleNumbers(int32_t hole, int32_t par, int32_t length, int32_t dista
 LRESULT CALLBACK InfoWrapperWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
+      g_expanded = 1;  // made at the full size; the posted collapse shrinks it
       CreateButtons(hwnd);
       PostMessageW(hwnd, WM_INFO_COLLAPSE, 0, 0);
       return 0;

@@ -149,21 +149,6 @@ int32_t MainMessageLoop() {
   return static_cast<int32_t>(msg.wParam);
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
-  (void)commandLine;
-  WCHAR className[32], title[32];
-  lstrcpynW(className, kMainWindowClass, 32);
-  lstrcpynW(title, kMainWindowClass, 32);
-  if (HWND other = FindWindowW(className, nullptr)) {
-    SetForegroundWindow(other);
-    return 0;
-  }
-  if (!MainStartUp(instance, previous, showCommand)) return 0;
-  const int32_t code = MainMessageLoop();
-  GameEnd();
-  return code;
-}
-
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ACTIVATE && lParam == 0) {
     if (g_hwndScreen != nullptr)

@@ -49,7 +49,7 @@ extern int32_t g_slowSwing;
 // The window class and title.
 extern const WCHAR kMainWindowClass[];
 
-// The program entry, called by the platform's start-up.
+// The program entry (the game program's own source), called by the platform's start-up.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
 ATOM MainRegisterClass(HINSTANCE instance, LPCWSTR className);
 int32_t MainCreateWindow(HINSTANCE instance, int showCommand);

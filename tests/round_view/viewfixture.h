@@ -1,0 +1,311 @@
+// A small course for the course view: textures with a colour-cube palette, an object bank
+// with "arrow" and "circle", one hole with tee, fairway, rough, bunker, water and a raised
+// green, written to a fresh device root and loaded through the view.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../common/device_root.h"
+#include "platform/testing.h"
+#include "renderer/framebuffer.h"
+#include "renderer/geomquery.h"
+#include "renderer/rendercontext.h"
+#include "renderer/texture.h"
+#include "renderer/util.h"
+#include "round/ball.h"
+#include "round/courseview.h"
+#include "round/roundstate.h"
+#include "round/screenmode.h"
+#include "round/viewdraw.h"
+#include "round/viewutil.h"
+#include "shell/infopanel.h"
+#include "shell/scorecard.h"
+#include "tools/assetlib/objbwrite.h"
+#include "tools/assetlib/texwrite.h"
+#include "tools/coursewriter/holewrite.h"
+
+namespace viewtest {
+
+using assetlib::PaletteRgb;
+using assetlib::Texture8;
+
+// 0-215 a 6 x 6 x 6 cube (r * 36 + g * 6 + b), 216-255 greys.
+inline std::vector<PaletteRgb> CubePalette() {
+  std::vector<PaletteRgb> p(256);
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p[r * 36 + g * 6 + b] = {uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)};
+  for (int i = 216; i < 256; ++i) {
+    const uint8_t v = uint8_t((i - 216) * 255 / 39);
+    p[i] = {v, v, v};
+  }
+  return p;
+}
+constexpr uint8_t Cube(int r, int g, int b) { return uint8_t(r * 36 + g * 6 + b); }
+
+inline Texture8 Striped(const std::string& name, uint16_t side, uint8_t a, uint8_t b, int period) {
+  Texture8 t;
+  t.name = name;
+  t.width = t.height = side;
+  t.pixels.resize(size_t(side) * side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) t.pixels[size_t(y) * side + x] = ((x + y) / period) & 1 ? a : b;
+  return t;
+}
+
+// A sprite image: key colour (texel 0) around a filled shape.
+inline Texture8 SpriteImage(const std::string& name, uint8_t colour, bool round) {
+  Texture8 t;
+  t.name = name;
+  t.width = t.height = 16;
+  t.pixels.assign(256, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int dx = x - 8, dy = y - 8;
+      const bool in = round ? dx * dx + dy * dy < 42 : (x >= 5 && x <= 10 && y >= 1);
+      if (in && !(x == 0 && y == 0)) t.pixels[size_t(y) * 16 + x] = colour;
+    }
+  return t;
+}
+
+inline assetlib::PackedTextureImage CourseTextures(bool withWall = true) {
+  assetlib::PackedTextureImage img;
+  img.palette = CubePalette();
+  auto& t = img.textures;
+  if (withWall) t.push_back(Striped("wall", 32, Cube(3, 4, 5), Cube(2, 4, 5), 6));
+  t.push_back(Striped("t_fair", 32, Cube(1, 4, 1), Cube(1, 3, 0), 8));
+  t.push_back(Striped("t_green", 32, Cube(1, 5, 1), Cube(2, 5, 2), 4));
+  t.push_back(Striped("t_rough", 32, Cube(0, 2, 0), Cube(1, 2, 0), 3));
+  t.push_back(Striped("t_sand", 32, Cube(5, 5, 3), Cube(4, 4, 2), 5));
+  t.push_back(Striped("t_water", 32, Cube(0, 1, 4), Cube(2, 3, 5), 4));
+  t.push_back(Striped("t_tee", 32, Cube(2, 4, 1), Cube(2, 3, 1), 2));
+  // The golfer: stance, swing frames, then the turning pose.
+  for (const char* n : {"swing", "swing1", "swing2", "swing3", "swing4", "swing5", "swing6", "swing_turn0"})
+    t.push_back(SpriteImage(n, std::string(n) == "swing_turn0" ? Cube(5, 1, 1) : Cube(5, 3, 1), false));
+  t.push_back(SpriteImage("ball", 255, true));
+  t.push_back(SpriteImage("shadow", 216, true));
+  t.push_back(SpriteImage("holeflag", Cube(5, 0, 0), false));
+  t.push_back(SpriteImage("ob_mark", Cube(5, 5, 5), false));
+  for (const char* n : {"lie_green", "lie_fair", "lie_bunker1", "lie_bunker2", "lie_bunker3", "lie_rough1",
+                        "lie_rough2", "lie_rough3", "lie_wild1", "lie_wild2", "lie_wild3", "lie_forest",
+                        "lie_bridge", "lie_gr", "lie_tee"})
+    t.push_back(Striped(n, 16, Cube(4, 4, 0), Cube(1, 1, 4), 4));
+  return img;
+}
+
+inline assetlib::ObjbBank ObjectBank(bool withCircle = true) {
+  assetlib::ObjbBank b;
+  // The arrow: a flat shaft and head in the ground plane pointing to -z.
+  b.vertices = {{-0.3f, 0, 1}, {0.3f, 0, 1}, {0.3f, 0, -0.5f}, {-0.3f, 0, -0.5f}, {-0.8f, 0, -0.5f}, {0.8f, 0, -0.5f},
+                {0, 0, -1.5f}};
+  assetlib::ObjbGroup arrow;
+  arrow.name = "arrow";
+  arrow.PaletteColour(Cube(0, 0, 5));
+  arrow.faces = {{{0, 1, 2, 3}, {}}, {{4, 5, 6}, {}}};
+  b.groups.push_back(arrow);
+  if (withCircle) {
+    assetlib::ObjbGroup circle;
+    circle.name = "circle";
+    circle.PaletteColour(0);
+    const int16_t base = int16_t(b.vertices.size());
+    std::vector<int16_t> ring;
+    for (int k = 0; k < 8; ++k) {
+      const float a = float(k) * 3.14159265f / 4.0f;
+      b.vertices.push_back({std::cos(a) * 3.0f, 0.02f, std::sin(a) * 3.0f});
+      ring.insert(ring.begin(), int16_t(base + k));
+    }
+    circle.faces = {{ring, {}}};
+    b.groups.push_back(circle);
+  }
+  return b;
+}
+
+struct HolePatch {
+  const char* name;
+  const char* texture;
+  float x0, z0, x1, z1, y;
+};
+
+// The hole: played from the tee at (0, 0, 0) towards the cup at (0, 1, -260).
+inline coursewriter::HoleDesc CourseHole() {
+  coursewriter::HoleDesc h;
+  h.route = {{0, 0, 0}, {0, 0, -90}, {10, 0, -180}, {0, 1, -260}};
+  h.outOfBounds = {{-70, 20}, {70, 20}, {70, -300}, {-70, -300}};
+  h.playArea = {25, -75, -305, 75};
+  const HolePatch patches[] = {
+      {"tg", "t_tee", -6, 6, 6, -6, 0},          {"fair", "t_fair", -20, -6, 20, -120, 0},
+      {"fair", "t_fair", -20, -140, 20, -235, 0},
+      {"rough", "t_rough", -60, 15, -20, -290, 0}, {"rough", "t_rough", 20, 15, 60, -290, 0},
+      {"bunker", "t_sand", -20, -200, -8, -215, 0}, {"water", "t_water", -20, -120, 20, -140, -0.2f},
+      {"green", "t_green", -20, -235, 20, -290, 1}, {"rough", "t_rough", -20, 15, 20, 6, 0},
+  };
+  for (const HolePatch& p : patches) {
+    const int16_t b = int16_t(h.vertices.size());
+    h.vertices.push_back({p.x0, p.y, p.z0});
+    h.vertices.push_back({p.x0, p.y, p.z1});
+    h.vertices.push_back({p.x1, p.y, p.z1});
+    h.vertices.push_back({p.x1, p.y, p.z0});
+    const int16_t t = int16_t(h.texCoords.size());
+    h.texCoords.push_back({0, 0});
+    h.texCoords.push_back({0, 31});
+    h.texCoords.push_back({31, 31});
+    h.texCoords.push_back({31, 0});
+    coursewriter::HoleObject o;
+    o.name = p.name;
+    o.texture = p.texture;
+    o.faces.push_back({{b, int16_t(b + 3), int16_t(b + 2), int16_t(b + 1)},
+                       {t, int16_t(t + 3), int16_t(t + 2), int16_t(t + 1)}});
+    h.objects.push_back(o);
+  }
+  auto sprite = [&](const char* name, const char* tex, uint32_t frames, std::array<float, 3> at) {
+    coursewriter::HoleSpriteGroup g;
+    g.name = name;
+    g.texture = tex;
+    g.frameCount = frames;
+    g.positions = {at};
+    h.spriteGroups.push_back(g);
+  };
+  sprite("swing", "swing", 7, {0, 0, 0});
+  sprite("ball", "ball", 1, {0, 0, 0});
+  sprite("shadow", "shadow", 1, {0, 0, 0});
+  sprite("holeflag", "holeflag", 1, {0, 1, -260});
+  return h;
+}
+
+LRESULT CALLBACK PlainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// A device root with the course, the texture table loaded, a play window, display mode 1
+// and hole 1 loaded with one local player on the tee.
+class ViewWorld : public DeviceRoot {
+ protected:
+  void SetUp() override {
+    DeviceRoot::SetUp();
+    plat::testing::Begin();
+    GeoSetSilent(1);
+    Put("Darudir/odata.bno", Str(assetlib::WriteObjb(ObjectBank(withCircle_))));
+    coursewriter::CourseWriter course;
+    course.AddHole(1, hole_);
+    Put("Darudir/test.crs", Str(course.bytes()));
+    UtilSetDataDir(u"\\Darudir\\");
+    const auto tex = assetlib::WritePackedTextures(CourseTextures(withWall_));
+    ASSERT_GT(TxiLoadPacked(tex.data(), uint32_t(tex.size()), 1), 0);
+    int32_t pars[18] = {4, 3, 5};
+    CourseSetCurrent(u"test", u"Test Course", pars);
+    lstrcpynW(g_currentCourse.path, u"\\Darudir\\test.crs", kCoursePathChars);
+    OpenWindow();
+    ScreenInfoInit(&g_ScreenInfo);
+    g_displayMode = DISPLAY_NONE;
+    ScreenSetDisplayMode(DISPLAY_240X296);
+    plat::testing::RunUntilIdle();  // the info panel starts collapsed
+    MarkerColoursInit();
+    RoundReset(&g_Round, 1);
+    g_Players[0].powerFactor = 1.0f;
+    g_Round.currentPlayer = 0;
+    ScoreCardSetPlayer(0, u"Ann", 0, 0);
+    if (loadHole_) LoadHole();
+  }
+  void TearDown() override {
+    g_ScreenTextLog = nullptr;
+    CourseViewRelease(&g_CourseView);
+    ScreenDeleteFonts(&g_ScreenInfo);
+    g_FrameBuffer.Release();
+    g_RenderContext.FreeBuffers();
+    if (g_hwndMain != nullptr) DestroyWindow(g_hwndMain);
+    g_hwndMain = nullptr;
+    TxiFreeAll();
+    GeoSetSilent(0);
+    DeviceRoot::TearDown();
+  }
+  static std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+  void OpenWindow() {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSW wc = {};
+      wc.lpfnWndProc = PlainWndProc;
+      wc.lpszClassName = u"ViewTestMain";
+      RegisterClassW(&wc);
+      registered = true;
+    }
+    g_hwndMain = CreateWindowExW(0, u"ViewTestMain", u"Ulmex", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(g_hwndMain, nullptr);
+    ErrorHWND = g_hwndMain;
+  }
+
+  // The hole and the global ball on its tee, as a hole set-up makes them.
+  void LoadHole() {
+    ASSERT_EQ(CourseViewLoadHole(&g_CourseView, 1), 1);
+    CCourseView& v = g_CourseView;
+    v.environment = {0, 0, 0, 0};
+    BallReset(&g_Ball);
+    BallSetEnvironment(&g_Ball, &v.environment);
+    BallSetCourse(&g_Ball, v.holeModel, nullptr);
+    BallSetPlayArea(&g_Ball, v.header.stored.playArea);
+    Vec3 cup, tee;
+    CourseViewGetPinPoint(&v, &cup);
+    CourseViewGetRoutePoint(&v, 0, &tee);
+    BallSetCup(&g_Ball, &cup);
+    BallSetTee(&g_Ball, &tee);
+    CourseViewBuildObMarkers(&v);
+    CourseViewBuildInset(&v, g_HudLayout.insetWidth, g_HudLayout.insetHeight);
+    v.flagVisible = 1;
+    v.active = 1;
+    if (v.saveUnder[0] == nullptr) v.saveUnder[0] = new uint8_t[SAVE_UNDER_BYTES];
+    if (v.saveUnder[1] == nullptr) v.saveUnder[1] = new uint8_t[SAVE_UNDER_BYTES];
+    PlaceBall({0, 0, 0});
+  }
+  // Puts the ball (and the current player's) at p and prepares the turn there.
+  void PlaceBall(Vec3 p) {
+    BallSetPosition(&g_Ball, &p);
+    g_Players[0].ball = p;
+    CourseViewPrepareShot(&g_CourseView, &g_Ball);
+    g_Ball.launchPoint = g_Ball.position;
+  }
+  // Sets the render type of a view mode and places its camera (as the round does).
+  void UseMode(int32_t mode) {
+    g_RenderContext.SetRenderType(mode == VIEW_TOP ? RENDER_TEXTURED : mode == VIEW_GREEN ? RENDER_TEXTURED_NOZ
+                                                                                          : RENDER_TEXTURED_Z_FAST);
+    CourseViewPlaceCamera(&g_CourseView, mode, &g_Ball);
+    g_Round.viewMode = mode;
+  }
+  // A whole frame of a mode: scene into the front, overlays into the back, shown.
+  void Frame(int32_t mode) {
+    UseMode(mode);
+    HDC dc = GetDC(g_hwndMain);
+    CourseViewRedraw(&g_CourseView, dc, &g_FrameBuffer, mode);
+    g_FrameBuffer.CopyFrontToBack();
+    CourseViewDrawOverlay(&g_CourseView, dc, mode);
+    g_FrameBuffer.BlitBack(dc, 0, 0);
+    ReleaseDC(g_hwndMain, dc);
+  }
+  // Pixels of the front or back image that differ between two copies.
+  static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  }
+  static std::vector<uint8_t> Back() {
+    return std::vector<uint8_t>(g_FrameBuffer.backBits, g_FrameBuffer.backBits + g_FrameBuffer.size);
+  }
+  static std::vector<uint8_t> Front() {
+    return std::vector<uint8_t>(g_FrameBuffer.bits, g_FrameBuffer.bits + g_FrameBuffer.size);
+  }
+
+  coursewriter::HoleDesc hole_ = CourseHole();
+  bool withWall_ = true;
+  bool withCircle_ = true;
+  bool loadHole_ = true;
+};
+
+inline LRESULT CALLBACK PlainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace viewtest
