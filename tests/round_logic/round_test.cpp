@@ -1,6 +1,7 @@
 // Computer players play a whole hole through the round's own events, on a small test hole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/testing.h"
 #include "round/ball.h"
 #include "round/courseview.h"
+#include "round/gametimer.h"
 #include "round/playscreen.h"
 #include "round/roundstate.h"
 #include "round/shot.h"
@@ -60,6 +62,8 @@ class RoundTest : public roundtest::HoleFixture {
     g_Ball.model = nullptr;
     ScoreCardClearPlayers();
     RoundStateInit(&g_Round);
+    GameTimerKillAll();
+    GameTimerKill(TIMER_POPUP);
     DestroyWindow(hwnd_);
     g_hwndMain = nullptr;
     MSG msg;
@@ -130,6 +134,108 @@ TEST_F(RoundTest, TheSameSeedPlaysTheSameHole) {
   const std::vector<int> b = PlayHole(2, 11);
   EXPECT_EQ(a, b);
   EXPECT_EQ(ta, plat::testing::Now());
+}
+
+// Single shots of a local player on the fairway-and-green hole.
+class ShotTest : public RoundTest {
+ protected:
+  void SetUp() override {
+    RoundTest::SetUp();
+    ASSERT_TRUE(Load(MakeHole({{"fair", -60, 20, 60, -140, 0}, {"green", -60, -140, 60, -160, 0},
+                               {"fair", -60, -160, 60, -420, 0}},
+                              {0, 0, -150})));
+    g_CourseView.header = header_;
+    g_CourseView.holeModel = model_;
+    ScoreCardSetPlayer(0, u"Ann", PLAYER_LOCAL, 0);
+    ScoreCardSetPlayerType(0, PLAYER_LOCAL);
+    RoundReset(&g_Round, 0);
+    RoundSetupPlayers();
+    g_Round.currentPlayer = 0;
+    g_Round.viewMode = VIEW_NORMAL;
+    g_Ball = ball_;
+  }
+  void TearDown() override {
+    g_CourseView.golfer.group = nullptr;
+    g_CourseView.header = {};
+    RoundTest::TearDown();
+  }
+  void From(float z) {
+    const Vec3 p = {0, 0, z};
+    BallSetPosition(&g_Ball, &p);
+    BallLookupLie(&g_Ball);
+    g_CourseView.aimPoint = {0, 0, z - 50};
+  }
+  // Runs the shot's events until the ball is at rest and handed on; the modes seen meanwhile.
+  std::vector<int> RunShot() {
+    std::vector<int> modes;
+    plat::testing::RunUntil(
+        [&] {
+          if (modes.empty() || modes.back() != g_Round.viewMode) modes.push_back(g_Round.viewMode);
+          return !g_flightRunning;
+        },
+        60000);
+    // The after-shot handling and the next turn follow: wait until the player may act again.
+    plat::testing::RunUntil([] { return (g_Round.flags & RF_MAY_ACT) != 0; }, 20000);
+    return modes;
+  }
+};
+
+TEST_F(ShotTest, APuttRollsAtOnceWithoutTheGolfer) {
+  From(-145);
+  RoundExecuteShot(0.5f, 0.7f, CLUB_PUTTER, 0.99f);
+  EXPECT_EQ(g_Round.shotSound, SND_PUTT);
+  EXPECT_EQ(g_Round.flight.ballReleased, 1);
+  EXPECT_EQ(g_Round.flight.golferAnimating, 0);
+  EXPECT_EQ(g_Ball.state, BALL_ROLLING);
+  EXPECT_EQ(g_Ball.curve, 0.0f);
+  EXPECT_EQ(g_Players[0].holeStrokes, 1);
+  EXPECT_EQ(g_Ball.launchLie, LIE_GREEN);
+  RunShot();
+  EXPECT_EQ(g_Ball.state, BALL_AT_REST);
+}
+
+TEST_F(ShotTest, TheBallLeavesAtSwingFrameFiveOrTheGolfersLast) {
+  struct Case {
+    int frames, kind, release;
+  } cases[] = {{8, 0, 5}, {4, 0, 3}, {8, 2, 5}, {5, 2, 4}};
+  for (const Case& c : cases) {
+    SpriteGroup golfer = {};
+    golfer.frameCount = c.frames;
+    g_CourseView.golfer.group = &golfer;
+    From(-10);
+    RoundExecuteShot(c.kind == 0 ? 1.0f : 0.3f, 0.0f, 5, 0.97f);
+    int released = -1;
+    plat::testing::RunUntil(
+        [&] {
+          if (released < 0 && g_Round.flight.ballReleased) released = golfer.currentFrame;
+          return !g_flightRunning;
+        },
+        60000);
+    plat::testing::RunUntil([] { return (g_Round.flags & RF_MAY_ACT) != 0; }, 20000);
+    EXPECT_EQ(released, c.release) << c.frames << " frames, kind " << c.kind;
+    g_CourseView.golfer.group = nullptr;
+  }
+}
+
+TEST_F(ShotTest, ATapSkipsTheFlightViews) {
+  From(-10);
+  g_CourseView.aimPoint = {0, 0, -300};
+  DWORD start = plat::testing::Now();
+  RoundExecuteShot(1.0f, 0.0f, 0, 1.0f);
+  std::vector<int> modes = RunShot();
+  EXPECT_NE(std::find(modes.begin(), modes.end(), int(VIEW_FLIGHT)), modes.end());
+  const DWORD full = plat::testing::Now() - start;
+  // The same drive with a tap soon after the swing: to rest at once, no flight view.
+  From(-10);
+  g_CourseView.aimPoint = {0, 0, -300};
+  g_Round.viewMode = VIEW_NORMAL;
+  start = plat::testing::Now();
+  plat::testing::After(300, [this] { PostMessageW(hwnd_, WM_LBUTTONDOWN, 0, 0); });
+  RoundExecuteShot(1.0f, 0.0f, 0, 1.0f);
+  modes = RunShot();
+  EXPECT_EQ(std::find(modes.begin(), modes.end(), int(VIEW_FLIGHT)), modes.end());
+  EXPECT_EQ(g_Ball.state, BALL_AT_REST);
+  EXPECT_LT(plat::testing::Now() - start, full / 2);
 }
 
 }  // namespace
