@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "round/ball.h"
@@ -136,6 +137,49 @@ TEST_F(RecordsTest, ClubTables) {
   EXPECT_EQ(PlayerClubDistance(nullptr, 18), 0.0f);
   EXPECT_FLOAT_EQ(ClubLaunchTable[16].speed, 3.2878f);
   EXPECT_EQ(ClubLaunchTable[5].loft, 16.0f);
+}
+
+}  // namespace
+
+#include "tests/common/device_root.h"
+#include "tools/coursewriter/holewrite.h"
+
+namespace {
+
+class HoleCountTest : public DeviceRoot {
+ protected:
+  void TearDown() override {
+    g_currentCourse.path[0] = 0;
+    DeviceRoot::TearDown();
+  }
+  // A course file holding only a "PARS" record of n bytes; made current.
+  void CourseWithPars(size_t bytes) {
+    coursewriter::CourseWriter course;
+    course.AddRecord("PARS", coursewriter::Bytes(bytes, 4));
+    ::mkdir((root_ + "/Darudir").c_str(), 0777);
+    std::string error;
+    ASSERT_TRUE(course.Save(root_ + "/Darudir/c.crs", &error)) << error;
+    const char16_t path[] = u"\\Darudir\\c.crs";
+    std::memcpy(g_currentCourse.path, path, sizeof path);
+  }
+};
+
+TEST_F(HoleCountTest, ParsRecordGivesTheHoleCountWithinOneToEighteen) {
+  struct Case {
+    size_t bytes;
+    int holes;
+  } cases[] = {{72, 18}, {36, 9}, {80, 18}, {4000, 18}, {2, 1}, {0, 1}};
+  for (const Case& c : cases) {
+    CourseWithPars(c.bytes);
+    g_Round.holesToPlay = 7;
+    RoundReadHoleCount();
+    EXPECT_EQ(g_Round.holesToPlay, c.holes) << c.bytes;
+  }
+  // A missing record leaves the count.
+  g_currentCourse.path[0] = 0;
+  g_Round.holesToPlay = 7;
+  RoundReadHoleCount();
+  EXPECT_EQ(g_Round.holesToPlay, 7);
 }
 
 }  // namespace
