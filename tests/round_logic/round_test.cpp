@@ -15,6 +15,7 @@
 #include "round/shot.h"
 #include "shell/scorecard.h"
 #include "tests/round_logic/latermodules.h"
+#include "tests/round_logic/windowfixture.h"
 #include "tests/round_physics/holefixture.h"
 
 namespace {
@@ -41,18 +42,8 @@ class RoundTest : public roundtest::HoleFixture {
  protected:
   void SetUp() override {
     HoleFixture::SetUp();
-    plat::testing::Begin();
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = RoundWndProc;
-    wc.lpszClassName = u"RoundTestRound";
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, u"RoundTestRound", u"Round", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                            nullptr);
+    hwnd_ = roundtest::OpenMainWindow(u"RoundTestRound", RoundWndProc);
     ASSERT_NE(hwnd_, nullptr);
-    g_hwndMain = hwnd_;
-    g_appMode = APPMODE_ROUND;
-    g_soundMuted = 1;
-    latermodules::Clear();
     saved_ = g_CourseView.header;
   }
   void TearDown() override {
@@ -62,13 +53,7 @@ class RoundTest : public roundtest::HoleFixture {
     g_Ball.model = nullptr;
     ScoreCardClearPlayers();
     RoundStateInit(&g_Round);
-    GameTimerKillAll();
-    GameTimerKill(TIMER_POPUP);
-    DestroyWindow(hwnd_);
-    g_hwndMain = nullptr;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    roundtest::CloseMainWindow(hwnd_);
     HoleFixture::TearDown();
   }
 

@@ -15,33 +15,41 @@ inline LRESULT CALLBACK PlainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// Starts the driven clock and makes the round's main window of class cls with proc; the
+// round then runs in round mode with sound off.
+inline HWND OpenMainWindow(LPCWSTR cls, WNDPROC proc) {
+  plat::testing::Begin();
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls;
+  RegisterClassW(&wc);
+  g_hwndMain = CreateWindowExW(0, cls, u"Round", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+  g_appMode = APPMODE_ROUND;
+  g_modalAbort = 0;
+  g_soundMuted = 1;
+  latermodules::Clear();
+  return g_hwndMain;
+}
+
+// Kills the round's timers, closes the window and empties the queue.
+inline void CloseMainWindow(HWND hwnd) {
+  GameTimerKillAll();
+  GameTimerKill(TIMER_POPUP);
+  MessageLinesClear();
+  DestroyWindow(hwnd);
+  g_hwndMain = nullptr;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 class WindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::testing::Begin();
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PlainWndProc;
-    wc.lpszClassName = u"RoundTestMain";
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, u"RoundTestMain", u"Round", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                            nullptr);
+    hwnd_ = OpenMainWindow(u"RoundTestMain", PlainWndProc);
     ASSERT_NE(hwnd_, nullptr);
-    g_hwndMain = hwnd_;
-    g_appMode = APPMODE_ROUND;
-    g_modalAbort = 0;
-    g_soundMuted = 1;
-    latermodules::Clear();
   }
-  void TearDown() override {
-    GameTimerKillAll();
-    GameTimerKill(TIMER_POPUP);
-    MessageLinesClear();
-    DestroyWindow(hwnd_);
-    g_hwndMain = nullptr;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
+  void TearDown() override { CloseMainWindow(hwnd_); }
   HWND hwnd_ = nullptr;
 };
 
