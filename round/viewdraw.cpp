@@ -266,8 +266,8 @@ void DrawLiePanel(CCourseView* view, HDC dc) {
   const int32_t side = ScaledLine(l.yScale, 31.0f), box = ScaledLine(l.xScale, 31.0f);
   const int32_t ix = l.lieIconX + (wide ? -4 : -1), iy = l.lieIconY + (wide ? 2 : 6);
   if (index >= 0 && rc->SelectSpriteTexture(index)) {
-    RECT r = {ix + (box - side) / 2, iy, ix + (box - side) / 2 + side, iy + side};
-    ScreenTurnRect(&g_ScreenInfo, &r);
+    // In the Wide style the icon point is a frame point of the turned layout already.
+    const RECT r = {ix + (box - side) / 2, iy, ix + (box - side) / 2 + side, iy + side};
     rc->BlitTextureKeyed(&r);
   }
   const WCHAR* text = HudLieText(lie);

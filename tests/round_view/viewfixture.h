@@ -68,7 +68,11 @@ inline Texture8 SpriteImage(const std::string& name, uint8_t colour, bool round)
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       const int dx = x - 8, dy = y - 8;
-      const bool in = round ? dx * dx + dy * dy < 42 : (x >= 5 && x <= 10 && y >= 1);
+      // Round: a disc. Else a figure: a head over a body on two legs.
+      const bool head = (x - 8) * (x - 8) + (y - 3) * (y - 3) < 5;
+      const bool body = x >= 6 && x <= 10 && y >= 6 && y <= 11;
+      const bool legs = (x == 6 || x == 10) && y >= 12;
+      const bool in = round ? dx * dx + dy * dy < 42 : (head || body || legs);
       if (in && !(x == 0 && y == 0)) t.pixels[size_t(y) * 16 + x] = colour;
     }
   return t;
@@ -78,8 +82,8 @@ inline assetlib::PackedTextureImage CourseTextures(bool withWall = true) {
   assetlib::PackedTextureImage img;
   img.palette = CubePalette();
   auto& t = img.textures;
-  if (withWall) t.push_back(Striped("wall", 32, Cube(3, 4, 5), Cube(2, 4, 5), 6));
   t.push_back(Striped("t_fair", 32, Cube(1, 4, 1), Cube(1, 3, 0), 8));
+  if (withWall) t.push_back(Striped("wall", 32, Cube(3, 4, 5), Cube(2, 4, 5), 6));
   t.push_back(Striped("t_green", 32, Cube(1, 5, 1), Cube(2, 5, 2), 4));
   t.push_back(Striped("t_rough", 32, Cube(0, 2, 0), Cube(1, 2, 0), 3));
   t.push_back(Striped("t_sand", 32, Cube(5, 5, 3), Cube(4, 4, 2), 5));
@@ -304,7 +308,16 @@ class ViewWorld : public DeviceRoot {
   bool loadHole_ = true;
 };
 
+// The play window shows the back image, as the round's paint does.
 inline LRESULT CALLBACK PlainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (g_FrameBuffer.backDc != nullptr) g_FrameBuffer.BlitBack(dc, 0, 0);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
