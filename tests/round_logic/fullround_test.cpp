@@ -1,0 +1,148 @@
+// A round started by the start command on a course made by the writers: the play screen set
+// up for real (display mode, frame buffer, course view, drawing), computers playing the hole
+// through the round's events, paints and timers, up to the end of the game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "round/ball.h"
+#include "round/courseview.h"
+#include "round/playscreen.h"
+#include "round/roundstate.h"
+#include "round/shot.h"
+#include "shell/gamecommand.h"
+#include "shell/mainwnd.h"
+#include "shell/scorecard.h"
+#include "shell/settings.h"
+#include "tests/round_logic/latermodules.h"
+#include "tests/round_view/viewfixture.h"
+
+namespace {
+
+LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      GamePaint();
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_TIMER:
+      return GameOnTimer(hwnd, UINT(wParam));
+    case WM_GAME_EVENT:
+      return GameOnEvent(wParam, lParam);
+    case WM_GAME_COMMAND:
+      return MainWndOnAppCommand(hwnd, wParam, lParam);
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+packlib::Bytes U16Text(const std::u16string& s) {
+  packlib::Bytes b;
+  for (char16_t c : s) {
+    b.push_back(uint8_t(c & 0xFF));
+    b.push_back(uint8_t(c >> 8));
+  }
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+class FullRoundTest : public DeviceRoot {
+ protected:
+  void SetUp() override {
+    DeviceRoot::SetUp();
+    GeoSetSilent(1);
+    Put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
+    Put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
+    coursewriter::CourseWriter course;
+    course.AddHole(1, viewtest::CourseHole());
+    course.AddRecord("PARS", packlib::Bytes{4, 0, 0, 0});  // one hole, par 4
+    course.AddRecord("SNAM", U16Text(u"test"));
+    course.AddRecord("LNAM", U16Text(u"Test Course"));
+    course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
+    for (const char* id : {"LOGO", "LOGF", "LOGM"}) course.AddRecord(*reinterpret_cast<const char(*)[5]>(id), {1});
+    Put("Darudir/test.crs", Str(course.bytes()));
+    SetValue(u"InstallDir", u"\\Darudir\\");
+    SetValue(u"Screen", u"1");
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = GameWndProc;
+    wc.lpszClassName = u"RoundTestGame";
+    RegisterClassW(&wc);
+    plat::testing::Begin();
+    hwnd_ = CreateWindowExW(0, u"RoundTestGame", u"Ulmex", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                            nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    ErrorHWND = hwnd_;
+    g_soundMuted = 1;
+    latermodules::Clear();
+    ASSERT_EQ(GameInit(hwnd_), 1);
+  }
+  void TearDown() override {
+    GameEnd();
+    ScreenDeleteFonts(&g_ScreenInfo);
+    GameControlsDestroy();
+    DestroyWindow(hwnd_);
+    g_hwndMain = nullptr;
+    ErrorHWND = nullptr;
+    ScoreCardClearPlayers();
+    RoundStateInit(&g_Round);
+    GeoSetSilent(0);
+    DeviceRoot::TearDown();
+  }
+  static std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+  void SetValue(LPCWSTR name, LPCWSTR text) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameRegKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    DWORD n = 0;
+    while (text[n]) ++n;
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), (n + 1) * 2);
+    RegCloseKey(key);
+  }
+  void Start(int computers) {
+    const char16_t* names[] = {u"Cpu1", u"Cpu2", u"Cpu3", u"Cpu4"};
+    ScoreCardClearPlayers();
+    for (int i = 0; i < computers; ++i) {
+      ScoreCardSetPlayer(i, names[i], PLAYER_COMPUTER, i);
+      ScoreCardSetPlayerType(i, PLAYER_COMPUTER);
+    }
+    WCHAR* path = new WCHAR[260];
+    lstrcpynW(path, u"\\Darudir\\test.crs", 260);
+    SetWindowLongPtrW(hwnd_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(path));
+    PostMessageW(hwnd_, WM_GAME_COMMAND, GCMD_START_ROUND, 0);
+  }
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
+  Start(2);
+  bool shot = false;
+  ASSERT_TRUE(plat::testing::RunUntil(
+      [&] {
+        if (!shot && g_flightRunning && g_Ball.apexStage >= 3) {
+          shot = true;
+          plat::testing::SavePng(plat::testing::TempDir() + "/round_flight.png");
+        }
+        return plat::testing::QuitSeen();
+      },
+      20 * 60 * 1000));
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(g_Round.holesToPlay, 1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(g_Players[i].flags & PF_HOLED_OUT) << i;
+    EXPECT_GE(g_scoreCard.players[i].strokes[0], 2) << i;
+    EXPECT_LE(g_scoreCard.players[i].strokes[0], 12) << i;
+  }
+  EXPECT_GE(latermodules::Count("TurnBegin"), 4);  // every shot is a turn with its banner
+  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+}
+
+}  // namespace
