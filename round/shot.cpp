@@ -349,8 +349,15 @@ void GolferFrame(FlightAnimState* anim, DWORD now) {
 }  // namespace
 
 void RoundFlightStep(FlightAnimState* anim) {
+  // The tap pump dispatches messages; a flight step they bring (the network flight timer's)
+  // must not run inside this one.
+  static int32_t inside = 0;
+  if (!g_flightRunning || inside) return;
+  inside = 1;
+  const int32_t tapped = RoundPeekTap(g_hwndMain);
+  inside = 0;
   if (!g_flightRunning) return;
-  if (RoundPeekTap(g_hwndMain)) anim->skipRequested = 1;
+  if (tapped) anim->skipRequested = 1;
   const bool net = RoundIsNetworkGame() != 0;
   bool skipHandled = false;
   for (;;) {
