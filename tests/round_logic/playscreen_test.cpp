@@ -12,6 +12,9 @@
 #include "shell/gamecommand.h"
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
+#include "library/rotation.h"
+#include "round/screenmode.h"
+#include "shell/infopanel.h"
 #include "tests/round_logic/windowfixture.h"
 #include "tests/round_physics/holefixture.h"
 
@@ -153,6 +156,36 @@ TEST_F(CommandTest, NetworkTurnTimerWarnsPenalisesAndSwings) {
   EXPECT_EQ(latermodules::Count("NetSendChat Swing!2"), 1);
   EXPECT_EQ(latermodules::Count("NetSendEvent 3 28"), 1);  // the automatic swing goes out as a shot
   g_NetRoundInfo = {};
+}
+
+}  // namespace
+
+namespace {
+
+class WideTest : public roundtest::WindowFixture {
+ protected:
+  void TearDown() override {
+    GameControlsDestroy();
+    g_ScreenInfo.wide = 0;
+    g_RenderContext.SetRenderType(RENDER_PORTRAIT);
+    g_screenOrientation = 0;
+    WindowFixture::TearDown();
+  }
+};
+
+TEST_F(WideTest, SwitchingTheStyleClosesTheGaugeAndTurnsTheRenderer) {
+  g_ScreenInfo.wide = 0;
+  RoundSetWideStyle(&g_Round, 1, 0);
+  EXPECT_EQ(g_ScreenInfo.wide, 1);
+  EXPECT_EQ(g_RenderContext.landscape, 1);
+  EXPECT_EQ(g_screenOrientation, 5);
+  EXPECT_EQ(latermodules::Count("SwingControlClose"), 1);
+  RoundSetWideStyle(&g_Round, 1, 0);  // no change: nothing happens
+  EXPECT_EQ(latermodules::Count("SwingControlClose"), 1);
+  RoundSetWideStyle(&g_Round, 0, 0);
+  EXPECT_EQ(g_ScreenInfo.wide, 0);
+  EXPECT_EQ(g_RenderContext.landscape, 0);
+  EXPECT_EQ(g_screenOrientation, 0);
 }
 
 }  // namespace
