@@ -16,6 +16,7 @@
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
 #include "shell/settings.h"
+#include "round/viewutil.h"
 #include "tests/round_logic/latermodules.h"
 #include "tests/round_view/viewfixture.h"
 
@@ -62,8 +63,12 @@ class FullRoundTest : public DeviceRoot {
     Put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
     Put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
     coursewriter::CourseWriter course;
-    course.AddHole(1, viewtest::CourseHole());
-    course.AddRecord("PARS", packlib::Bytes{4, 0, 0, 0});  // one hole, par 4
+    packlib::Bytes pars;
+    for (int hole = 1; hole <= holes_; ++hole) {
+      course.AddHole(hole, viewtest::CourseHole());
+      pars.insert(pars.end(), {4, 0, 0, 0});
+    }
+    course.AddRecord("PARS", pars);
     course.AddRecord("SNAM", U16Text(u"test"));
     course.AddRecord("LNAM", U16Text(u"Test Course"));
     course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
@@ -119,8 +124,45 @@ class FullRoundTest : public DeviceRoot {
     SetWindowLongPtrW(hwnd_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(path));
     PostMessageW(hwnd_, WM_GAME_COMMAND, GCMD_START_ROUND, 0);
   }
+  // Runs the round to the program's end; the strokes of the score card, player by player.
+  std::vector<int> Play(int computers) {
+    IntervalTimersInit(&g_IntervalTimers);
+    Start(computers);
+    plat::testing::RunUntil([] { return plat::testing::QuitSeen(); }, 4 * 60 * 60 * 1000);
+    std::vector<int> strokes;
+    for (int i = 0; i < computers; ++i)
+      for (int h = 0; h < holes_; ++h) strokes.push_back(g_scoreCard.players[i].strokes[h]);
+    return strokes;
+  }
   HWND hwnd_ = nullptr;
+  int holes_ = 1;
 };
+
+class EighteenHoleTest : public FullRoundTest {
+ protected:
+  void SetUp() override {
+    holes_ = 18;
+    FullRoundTest::SetUp();
+  }
+};
+
+TEST_F(EighteenHoleTest, FourComputersHoleOutOnEveryHoleTheSameWayEachRun) {
+  const std::vector<int> first = Play(4);
+  ASSERT_TRUE(plat::testing::QuitSeen());
+  EXPECT_EQ(g_Round.holesToPlay, 18);
+  ASSERT_EQ(first.size(), 72u);
+  for (size_t k = 0; k < first.size(); ++k) {
+    EXPECT_GE(first[k], 1) << "player " << k / 18 << " hole " << k % 18 + 1;
+    EXPECT_LE(first[k], 15) << "player " << k / 18 << " hole " << k % 18 + 1;
+  }
+  EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 18);
+  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  const DWORD took = plat::testing::Now();
+  TearDown();
+  SetUp();
+  EXPECT_EQ(Play(4), first);
+  EXPECT_EQ(plat::testing::Now(), took);
+}
 
 TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
   Start(2);
