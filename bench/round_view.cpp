@@ -20,6 +20,7 @@
 #include "shell/infopanel.h"
 #include "shell/scorecard.h"
 #include "tests/round_view/viewdata.h"
+#include "tests/round_view/viewsetup.h"
 
 namespace {
 
@@ -66,20 +67,7 @@ bool SetUpCourse() {
   ScoreCardSetPlayer(0, u"Bench", 0, 0);
   CCourseView& v = g_CourseView;
   if (!CourseViewLoadHole(&v, 1)) return false;
-  v.environment = {300, 4, 0, 0};
-  BallReset(&g_Ball);
-  BallSetEnvironment(&g_Ball, &v.environment);
-  BallSetCourse(&g_Ball, v.holeModel, nullptr);
-  BallSetPlayArea(&g_Ball, v.header.stored.playArea);
-  Vec3 cup, tee;
-  CourseViewGetPinPoint(&v, &cup);
-  CourseViewGetRoutePoint(&v, 0, &tee);
-  BallSetCup(&g_Ball, &cup);
-  BallSetTee(&g_Ball, &tee);
-  CourseViewBuildObMarkers(&v);
-  CourseViewBuildInset(&v, g_HudLayout.insetWidth, g_HudLayout.insetHeight);
-  v.flagVisible = 1;
-  v.active = 1;
+  viewtest::SetUpLoadedHole(EnvironmentInfo{300, 4, 0, 0});
   const Vec3 ball = {6, 0, -60};
   BallSetPosition(&g_Ball, &ball);
   CourseViewPrepareShot(&v, &g_Ball);
@@ -88,13 +76,7 @@ bool SetUpCourse() {
 }
 
 void SetWide(int wide) {
-  g_ScreenInfo.wide = wide;
-  g_RenderContext.SetRenderType(wide ? RENDER_LANDSCAPE : RENDER_PORTRAIT);
-  ScreenSetDisplayMode(DISPLAY_RELAYOUT);
-  ScreenSelectFont(&g_ScreenInfo, 0);
-  delete[] g_CourseView.inset.pixels;
-  g_CourseView.inset.pixels = nullptr;
-  CourseViewBuildInset(&g_CourseView, g_HudLayout.insetWidth, g_HudLayout.insetHeight);
+  viewtest::SetWideStyle(wide);
   g_RenderContext.SetRenderType(RENDER_TEXTURED_Z_FAST);
   CourseViewPlaceCamera(&g_CourseView, VIEW_NORMAL, &g_Ball);
   g_Round.viewMode = VIEW_NORMAL;

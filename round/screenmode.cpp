@@ -55,23 +55,34 @@ void ResetViewRects() {
   g_CourseView.shadowRect = RECT{0, 0, 0, 0};
 }
 
+// In measure mode the text's rectangle is kept instead of drawing it: true then.
+bool Measured(ScreenInfo* info, RECT r, int32_t outline) {
+  if (!info->measure) return false;
+  if (outline) InflateRect(&r, 1, 1);
+  info->lastTextRect = r;
+  info->measure = 0;
+  return true;
+}
+
 // Draws (or measures) one text in the current font.
 void DrawWith(ScreenInfo* info, HDC dc, int32_t x, int32_t y, LPCWSTR text, COLORREF colour,
               int32_t shiftX, int32_t shiftY, int32_t outline) {
   RECT r;
   const int32_t n = TextLength(text);
+  int32_t tx = x, ty = y;
+  if (info->wide) {
+    ScreenTurnPoint(info, &tx, &ty);
+    tx -= shiftX;
+    ty += shiftY;
+  }
+  ScreenTextPlace(info, dc, tx, ty, &r, text);
+  if (info->wide) OffsetRect(&r, -(r.right - r.left), 0);
+  if (Measured(info, r, outline)) return;
+  if (g_ScreenTextLog != nullptr) g_ScreenTextLog(tx, ty, text, colour);
+  if (dc == nullptr) return;
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old = SelectObject(dc, info->currentFont);
   if (!info->wide) {
-    ScreenTextPlace(info, dc, x, y, &r, text);
-    if (info->measure) {
-      if (outline) InflateRect(&r, 1, 1);
-      info->lastTextRect = r;
-      info->measure = 0;
-      return;
-    }
-    if (g_ScreenTextLog != nullptr) g_ScreenTextLog(x, y, text, colour);
-    if (dc == nullptr) return;
-    SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old = SelectObject(dc, info->currentFont);
     if (outline) {
       RECT o = r;
       OffsetRect(&o, 1, 1);
@@ -80,32 +91,15 @@ void DrawWith(ScreenInfo* info, HDC dc, int32_t x, int32_t y, LPCWSTR text, COLO
     }
     SetTextColor(dc, colour);
     DrawTextW(dc, text, n, &r, DT_CENTER);
-    SelectObject(dc, old);
-    return;
+  } else {
+    // Turned text runs from the rectangle's right edge.
+    if (outline) {
+      SetTextColor(dc, RGB(0, 0, 0));
+      ExtTextOutW(dc, r.right, r.top - 1, ETO_CLIPPED, &r, text, n, nullptr);
+    }
+    SetTextColor(dc, colour);
+    ExtTextOutW(dc, r.right - 1, r.top, ETO_CLIPPED, &r, text, n, nullptr);
   }
-  int32_t tx = x, ty = y;
-  ScreenTurnPoint(info, &tx, &ty);
-  tx -= shiftX;
-  ty += shiftY;
-  ScreenTextPlace(info, dc, tx, ty, &r, text);
-  const int32_t w = r.right - r.left;
-  OffsetRect(&r, -w, 0);
-  if (info->measure) {
-    if (outline) InflateRect(&r, 1, 1);
-    info->lastTextRect = r;
-    info->measure = 0;
-    return;
-  }
-  if (g_ScreenTextLog != nullptr) g_ScreenTextLog(tx, ty, text, colour);
-  if (dc == nullptr) return;
-  SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ old = SelectObject(dc, info->currentFont);
-  if (outline) {
-    SetTextColor(dc, RGB(0, 0, 0));
-    ExtTextOutW(dc, r.right - 1 + 1, r.top - 1, ETO_CLIPPED, &r, text, n, nullptr);
-  }
-  SetTextColor(dc, colour);
-  ExtTextOutW(dc, r.right - 1, r.top, ETO_CLIPPED, &r, text, n, nullptr);
   SelectObject(dc, old);
 }
 
@@ -334,11 +328,7 @@ void ScreenTextDrawAt(ScreenInfo* info, HDC dc, int32_t x, int32_t y, int32_t wi
   const int32_t px = wideX < 0 ? wideX + info->frameWidth : wideX;
   RECT r;
   ScreenTextPlace(info, dc, px, wideY, &r, text);
-  if (info->measure) {
-    info->lastTextRect = r;
-    info->measure = 0;
-    return;
-  }
+  if (Measured(info, r, 0)) return;
   if (g_ScreenTextLog != nullptr) g_ScreenTextLog(px, wideY, text, colour);
   if (dc == nullptr) return;
   const int32_t n = TextLength(text);

@@ -58,9 +58,9 @@ void Click() {
   if (!g_soundMuted) SoundPlay(g_controlsInstance, SND_CLICK);
 }
 
-SIZE ScreenArea(HWND parent) {
+SIZE ScreenArea(HWND hwnd) {
   RECT c = {0, 0, 0, 0};
-  GetClientRect(parent, &c);
+  GetClientRect(hwnd, &c);
   return SIZE{c.right - c.left, c.bottom - c.top};
 }
 
@@ -106,9 +106,7 @@ void LoadStrips() {
 // The club's name and carry drawn over the category button's image.
 void CategoryPaint(HWND hwnd, HDC hdc, CImageButton*) {
   if (hwnd == nullptr || hdc == nullptr || g_clubLabels.bitmap == nullptr) return;
-  RECT c;
-  GetClientRect(hwnd, &c);
-  SIZE area = {c.right - c.left, c.bottom - c.top};
+  SIZE area = ScreenArea(hwnd);
   struct Label {
     int32_t x, w;
   };
@@ -166,22 +164,22 @@ HWND MakeButton(HINSTANCE instance, HWND panel, const RECT& layout, int32_t id, 
   return b != nullptr ? b->hwnd : nullptr;
 }
 
+// The highlighted images of a four-image drop-down.
+void SetHighlights(CImageButton* button, std::initializer_list<WORD> ids) {
+  CBitmapBank* bank = BankFind(BMC_CONTROL);
+  if (button == nullptr || bank == nullptr || ids.size() != 4) return;
+  CPlainBitmap* h[4];
+  int n = 0;
+  for (WORD id : ids) h[n++] = bank->FindBitmap(id, nullptr);
+  BitmapButtonSetHighlightImages(button, h[0], h[1], h[2], h[3]);
+}
+
 void CreateButtons(HWND panel) {
   const HINSTANCE inst = g_controlsInstance;
   g_buttons[0] = MakeButton(inst, panel, RECT{0, 1, 59, 69}, IDC_CLUB_CATEGORY, 0, CategoryPaint, {120, 122, 124, 126});
-  if (g_buttonRecords[0] != nullptr) {
-    CBitmapBank* bank = BankFind(BMC_CONTROL);
-    if (bank != nullptr)
-      BitmapButtonSetHighlightImages(g_buttonRecords[0], bank->FindBitmap(121, nullptr), bank->FindBitmap(123, nullptr),
-                                     bank->FindBitmap(125, nullptr), bank->FindBitmap(127, nullptr));
-  }
+  SetHighlights(g_buttonRecords[0], {121, 123, 125, 127});
   g_buttons[1] = MakeButton(inst, panel, RECT{16, 83, 60, 122}, IDC_SHOT_TYPE, 0, nullptr, {109, 111, 113, 150});
-  if (g_buttonRecords[1] != nullptr) {
-    CBitmapBank* bank = BankFind(BMC_CONTROL);
-    if (bank != nullptr)
-      BitmapButtonSetHighlightImages(g_buttonRecords[1], bank->FindBitmap(110, nullptr), bank->FindBitmap(112, nullptr),
-                                     bank->FindBitmap(114, nullptr), bank->FindBitmap(151, nullptr));
-  }
+  SetHighlights(g_buttonRecords[1], {110, 112, 114, 151});
   g_buttons[2] = MakeButton(inst, panel, RECT{0, 69, 30, 83}, IDC_CLUB_MINUS, BBS_NOOUTLINE, nullptr, {116});
   g_buttons[3] = MakeButton(inst, panel, RECT{30, 69, 59, 83}, IDC_CLUB_PLUS, BBS_NOOUTLINE, nullptr, {115});
   g_buttons[4] = MakeButton(inst, panel, RECT{0, 83, 16, 122}, IDC_INFO_COLLAPSE, 0, nullptr, {117});
@@ -303,9 +301,7 @@ LRESULT CALLBACK InfoWrapperWndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       if (g_expanded) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        SIZE area = {c.right - c.left, c.bottom - c.top};
+        SIZE area = ScreenArea(hwnd);
         const POINT line[2] = {{0, 0}, {kPanelWidth, 0}};
         RotPolyline(dc, line, 2, &area);
       }
@@ -374,9 +370,7 @@ LRESULT CALLBACK InfoControlWndProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      RECT c;
-      GetClientRect(hwnd, &c);
-      SIZE area = {c.right - c.left, c.bottom - c.top};
+      SIZE area = ScreenArea(hwnd);
       const bool numbers = GetWindowLongW(hwnd, GWL_USERDATA) == 1;
       CPlainBitmap* back = Bitmap(numbers ? 119 : 144);
       if (back != nullptr) back->DrawRotated(dc, 0, 0, &area);

@@ -38,15 +38,7 @@ class Drawing : public ViewWorld {
       if (d.text == text) return &d;
     return nullptr;
   }
-  void SetWide(int wide) {
-    g_ScreenInfo.wide = wide;
-    g_RenderContext.SetRenderType(wide ? RENDER_LANDSCAPE : RENDER_PORTRAIT);
-    ScreenSetDisplayMode(DISPLAY_RELAYOUT);
-    ScreenSelectFont(&g_ScreenInfo, 0);
-    delete[] g_CourseView.inset.pixels;
-    g_CourseView.inset.pixels = nullptr;
-    CourseViewBuildInset(&g_CourseView, g_HudLayout.insetWidth, g_HudLayout.insetHeight);
-  }
+  void SetWide(int wide) { viewtest::SetWideStyle(wide); }
   std::string Shot(const std::string& name) {
     const std::string path = plat::testing::TempDir() + "/" + name + ".png";
     EXPECT_TRUE(plat::testing::SavePng(path));

@@ -29,6 +29,7 @@
 #include "tools/assetlib/texwrite.h"
 #include "tools/coursewriter/holewrite.h"
 #include "viewdata.h"
+#include "viewsetup.h"
 
 namespace viewtest {
 
@@ -96,21 +97,8 @@ class ViewWorld : public DeviceRoot {
   // The hole and the global ball on its tee, as a hole set-up makes them.
   void LoadHole() {
     ASSERT_EQ(CourseViewLoadHole(&g_CourseView, 1), 1);
+    SetUpLoadedHole(EnvironmentInfo{0, 0, 0, 0});
     CCourseView& v = g_CourseView;
-    v.environment = {0, 0, 0, 0};
-    BallReset(&g_Ball);
-    BallSetEnvironment(&g_Ball, &v.environment);
-    BallSetCourse(&g_Ball, v.holeModel, nullptr);
-    BallSetPlayArea(&g_Ball, v.header.stored.playArea);
-    Vec3 cup, tee;
-    CourseViewGetPinPoint(&v, &cup);
-    CourseViewGetRoutePoint(&v, 0, &tee);
-    BallSetCup(&g_Ball, &cup);
-    BallSetTee(&g_Ball, &tee);
-    CourseViewBuildObMarkers(&v);
-    CourseViewBuildInset(&v, g_HudLayout.insetWidth, g_HudLayout.insetHeight);
-    v.flagVisible = 1;
-    v.active = 1;
     if (v.saveUnder[0] == nullptr) v.saveUnder[0] = new uint8_t[SAVE_UNDER_BYTES];
     if (v.saveUnder[1] == nullptr) v.saveUnder[1] = new uint8_t[SAVE_UNDER_BYTES];
     PlaceBall({0, 0, 0});
