@@ -183,8 +183,9 @@ void RoundSetupTurn(RoundState* round) {
   view->active = 1;
   view->shotWord = 0;
   const int32_t hole = round->currentHole;
-  InfoSetHoleNumbers(hole, 0, CourseViewRouteLength(view, 0), int32_t(HorizontalDistanceToCup(g_Ball.position)),
-                     p->holeStrokes + 1);
+  // The panel shows the hole's own par (a par of 0 would keep the previous hole's).
+  InfoSetHoleNumbers(hole, HolePar(hole), CourseViewRouteLength(view, 0),
+                     int32_t(HorizontalDistanceToCup(g_Ball.position)), p->holeStrokes + 1);
   int32_t inner = 10, outer = 30;
   RoundSwingZones(p->swingLevel, &inner, &outer);
   SwingSetZoneWidths(inner * 5, outer * 5);

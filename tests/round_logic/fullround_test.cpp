@@ -3,6 +3,7 @@
 // through the round's events, paints and timers, up to the end of the game.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "round/playscreen.h"
 #include "round/roundstate.h"
 #include "round/shot.h"
+#include "round/gametimer.h"
 #include "shell/gamecommand.h"
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
@@ -166,7 +168,20 @@ TEST_F(EighteenHoleTest, FourComputersHoleOutOnEveryHoleTheSameWayEachRun) {
 
 TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
   Start(2);
-  bool shot = false;
+  bool shot = false, banner = false, result = false;
+  // The turn banner, and later a shot's result, as the popup shows them (looked at from the
+  // popup's own loop, which runs the scripted actions).
+  std::function<void()> look = [&] {
+    if (g_popupOpen && !banner) {
+      banner = true;
+      plat::testing::SavePng(plat::testing::TempDir() + "/round_banner.png");
+    } else if (g_popupOpen && shot && !result) {
+      result = true;
+      plat::testing::SavePng(plat::testing::TempDir() + "/round_result.png");
+    }
+    if (!result) plat::testing::After(100, look);
+  };
+  plat::testing::After(100, look);
   ASSERT_TRUE(plat::testing::RunUntil(
       [&] {
         if (!shot && g_flightRunning && g_Ball.apexStage >= 3) {
@@ -177,7 +192,11 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
       },
       20 * 60 * 1000));
   EXPECT_TRUE(shot);
+  EXPECT_TRUE(banner);
+  EXPECT_TRUE(result);
   EXPECT_EQ(g_Round.holesToPlay, 1);
+  EXPECT_EQ(g_infoNumbers.par, 4);  // the panel shows the hole's par
+  EXPECT_EQ(g_infoNumbers.hole, 1);
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(g_Players[i].flags & PF_HOLED_OUT) << i;
     EXPECT_GE(g_scoreCard.players[i].strokes[0], 2) << i;
