@@ -143,3 +143,52 @@ TEST(ScreenPoints, EdgeOfTheFrameCountsAsInside) {
 }
 
 }  // namespace
+
+namespace {
+
+class AppValues : public DeviceRoot {
+ protected:
+  void SetUp() override {
+    DeviceRoot::SetUp();
+    plat::testing::Begin();
+  }
+  void Write(const char16_t* name, const std::u16string& value) {
+    HKEY key;
+    DWORD disp;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Apps\\Zentrik Ulmex", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, &disp),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   DWORD((value.size() + 1) * 2));
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(AppValues, ReadsAreBoundedAndAlwaysEnd) {
+  Write(u"Screen", u"1");
+  WCHAR buf[REG_APP_VALUE_BYTES / 2 + 8];
+  for (WCHAR& c : buf) c = u'#';
+  ASSERT_EQ(RegReadAppValue(buf, "Screen"), 1);
+  EXPECT_EQ(std::u16string(buf), u"1");
+  // A value longer than the buffer: what fits, terminated inside the 100 bytes.
+  Write(u"Server", std::u16string(80, u'x'));
+  for (WCHAR& c : buf) c = u'#';
+  RegReadAppValue(buf, "Server");
+  const std::u16string got(buf);
+  EXPECT_LT(got.size(), size_t(REG_APP_VALUE_BYTES / 2));
+  EXPECT_EQ(buf[REG_APP_VALUE_BYTES / 2], u'#');  // nothing written past the 100 bytes
+}
+
+TEST_F(AppValues, AMissingValueQuitsAfterTheMessage) {
+  WCHAR buf[REG_APP_VALUE_BYTES / 2];
+  plat::testing::ClearMessageBoxes();
+  EXPECT_EQ(RegReadAppValue(buf, "Screen"), 0);
+  EXPECT_EQ(buf[0], 0);
+  const auto boxes = plat::testing::MessageBoxes();
+  ASSERT_FALSE(boxes.empty());  // after "ErrorHWND is NULL" when no window owns the boxes
+  EXPECT_EQ(boxes.back().text, u"Can't Find Ulmex3D Data [Screen]");
+  plat::testing::RunUntilIdle();
+  EXPECT_TRUE(plat::testing::QuitSeen());
+}
+
+}  // namespace
