@@ -71,6 +71,10 @@ class FullRoundTest : public DeviceRoot {
       pars.insert(pars.end(), {4, 0, 0, 0});
     }
     course.AddRecord("PARS", pars);
+    assetlib::PackedTextureImage extra;
+    extra.palette = viewtest::CubePalette();
+    extra.textures = {assetlib::SolidTexture("extra_tree", 8, 5)};
+    course.AddRecord("EXTX", assetlib::WritePackedTextures(extra));
     course.AddRecord("SNAM", U16Text(u"test"));
     course.AddRecord("LNAM", U16Text(u"Test Course"));
     course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
@@ -196,6 +200,7 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
   EXPECT_TRUE(result);
   EXPECT_EQ(g_Round.holesToPlay, 1);
   EXPECT_EQ(g_infoNumbers.par, 4);  // the panel shows the hole's par
+  EXPECT_GE(TxiFindTextureByName("extra_tree"), 0);  // the course's own textures were added
   EXPECT_EQ(g_infoNumbers.hole, 1);
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(g_Players[i].flags & PF_HOLED_OUT) << i;
