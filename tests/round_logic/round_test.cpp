@@ -179,6 +179,23 @@ TEST_F(ShotTest, APuttRollsAtOnceWithoutTheGolfer) {
   EXPECT_EQ(g_Ball.state, BALL_AT_REST);
 }
 
+TEST_F(ShotTest, AShotFromTheNetworkIsPlayedOnItsOwnAim) {
+  From(-145);
+  NetShotInfo shot = {0.6f, 0.0f, {3, 0, -150}, CLUB_PUTTER, 0.99f};
+  EXPECT_EQ(GameOnEvent(GE_NET_SHOT, reinterpret_cast<LPARAM>(&shot)), 1);
+  shot.club = 40;  // the copy was taken: a later change of the caller's record does nothing
+  plat::testing::RunUntil([] { return g_flightRunning != 0; }, 1000);
+  EXPECT_EQ(g_flightRunning, 1);
+  EXPECT_EQ(g_Ball.club, CLUB_PUTTER);
+  EXPECT_EQ(g_Players[0].holeStrokes, 1);
+  EXPECT_GT(g_Ball.rollDirection.x, 0.0f);  // towards the shot's aim, right of the straight line
+  RunShot();
+  // A shot with a club out of range is refused.
+  NetShotInfo bad = {1.0f, 0.0f, {0, 0, -300}, 18, 1.0f};
+  GameOnEvent(GE_EXECUTE_SHOT, reinterpret_cast<LPARAM>(&bad));
+  EXPECT_EQ(g_flightRunning, 0);
+}
+
 TEST_F(ShotTest, TheBallLeavesAtSwingFrameFiveOrTheGolfersLast) {
   struct Case {
     int frames, kind, release;
