@@ -126,6 +126,14 @@ TEST_F(CommandTest, StartRoundWithACourseThatFailsQuits) {
   EXPECT_TRUE(Posted(WM_QUIT, 0));
 }
 
+TEST_F(CommandTest, QuickStartWithoutTheDefaultCourseQuits) {
+  g_appMode = APPMODE_SCREENS;
+  EXPECT_EQ(MainWndOnAppCommand(hwnd_, GCMD_QUICK_START, 0), 1);
+  EXPECT_EQ(g_appMode, APPMODE_ROUND);
+  EXPECT_TRUE(Posted(WM_QUIT, 0));
+  EXPECT_EQ(ScoreCardPlayerName(0), nullptr);  // no "Test" player without a course
+}
+
 TEST_F(CommandTest, CodesWithoutAnActionChangeNothing) {
   g_appMode = APPMODE_SCREENS;
   for (WPARAM code : {5u, 3006u, 3002u, 77u}) EXPECT_EQ(MainWndOnAppCommand(hwnd_, code, 0), 0);
