@@ -217,6 +217,12 @@ void ScreenSetDisplayMode(int32_t mode) {
     HudLayoutBuild(g_displayMode);
   } else if (mode == DISPLAY_RELAYOUT) {
     HudLayoutBuild(g_displayMode);
+    // The inset was rendered for the other style: it is made again for this one.
+    if (g_CourseView.active && g_CourseView.inset.pixels != nullptr) {
+      delete[] g_CourseView.inset.pixels;
+      g_CourseView.inset.pixels = nullptr;
+      CourseViewBuildInset(&g_CourseView, g_HudLayout.insetWidth, g_HudLayout.insetHeight);
+    }
     return;
   } else {
     char text[64];

@@ -150,7 +150,13 @@ TEST_F(Drawing, WindArrowOnlyWithWind) {
 }
 
 TEST_F(Drawing, WideTextsAreTurned) {
+  const InsetMap& in = g_CourseView.inset;
+  const std::vector<uint8_t> upright(in.pixels, in.pixels + (in.shown.right - in.shown.left) * (in.shown.bottom - in.shown.top));
   SetWide(1);
+  // The re-layout renders the inset again for the turned style.
+  ASSERT_NE(in.pixels, nullptr);
+  const std::vector<uint8_t> turned(in.pixels, in.pixels + (in.shown.right - in.shown.left) * (in.shown.bottom - in.shown.top));
+  EXPECT_NE(upright, turned);
   InfoSetHoleNumbers(1, 4, 268, 0, 0);
   Frame(VIEW_NORMAL);
   const Drawn* wind = Find(u"WIND 0m");

@@ -28,15 +28,12 @@ inline void SetUpLoadedHole(const EnvironmentInfo& env) {
   v.active = 1;
 }
 
-// The upright or the Wide style: render orientation, layout, fonts and the inset again.
+// The upright or the Wide style as the round switches it: orientation, flag, re-layout.
 inline void SetWideStyle(int wide) {
-  g_ScreenInfo.wide = wide;
   g_RenderContext.SetRenderType(wide ? RENDER_LANDSCAPE : RENDER_PORTRAIT);
+  g_ScreenInfo.wide = wide;
   ScreenSetDisplayMode(DISPLAY_RELAYOUT);
   ScreenSelectFont(&g_ScreenInfo, 0);
-  delete[] g_CourseView.inset.pixels;
-  g_CourseView.inset.pixels = nullptr;
-  CourseViewBuildInset(&g_CourseView, g_HudLayout.insetWidth, g_HudLayout.insetHeight);
 }
 
 }  // namespace viewtest
