@@ -8,6 +8,7 @@
 
 #include "renderer/framebuffer.h"
 #include "round/shot.h"
+#include "tests/round_logic/latermodules.h"
 #include "round/viewdraw.h"
 #include "viewfixture.h"
 
@@ -39,6 +40,7 @@ class Drawing : public ViewWorld {
     return nullptr;
   }
   void SetWide(int wide) { viewtest::SetWideStyle(wide); }
+  static bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
   std::string Shot(const std::string& name) {
     const std::string path = plat::testing::TempDir() + "/" + name + ".png";
     EXPECT_TRUE(plat::testing::SavePng(path));
@@ -309,6 +311,65 @@ TEST_F(Drawing, ScreenshotsOfEveryViewMode) {
     }
   }
   SetWide(0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Drawing, IdleGolferTurnsAndStatusStripSteps) {
+  UseMode(VIEW_NORMAL);
+  InfoSetClub(2);
+  g_flightRunning = 0;
+  Frame(VIEW_NORMAL);
+  HDC dc = GetDC(g_hwndMain);
+  IntervalTimersInit(&g_IntervalTimers);
+  for (uint32_t& t : g_IntervalTimers.lastTick) t = GetTickCount();
+  SpriteGroup* g = g_CourseView.golfer.group;
+  ASSERT_EQ(g->currentFrame, 0);
+  latermodules::Clear();
+  plat::testing::Advance(2500);
+  CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
+  EXPECT_EQ(g->currentFrame, 0);  // 2.5 s: still the stance
+  EXPECT_EQ(latermodules::Count("StatusStripNextMode"), 1);
+  plat::testing::Advance(600);
+  CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
+  EXPECT_EQ(g->currentFrame, 7);  // "swing_turn0" seven textures after the stance
+  plat::testing::Advance(500);
+  CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
+  EXPECT_EQ(g->currentFrame, 7);
+  plat::testing::Advance(300);
+  CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
+  EXPECT_EQ(g->currentFrame, 0);  // back after 700 ms
+  // The putter keeps the golfer still; the Top view only steps the status strip.
+  InfoSetClub(17);
+  plat::testing::Advance(5000);
+  CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
+  EXPECT_EQ(g->currentFrame, 0);
+  latermodules::Clear();
+  plat::testing::Advance(2100);
+  CourseViewAnimate(&g_CourseView, dc, VIEW_TOP);
+  EXPECT_EQ(latermodules::Count("StatusStripNextMode"), 1);
+  ReleaseDC(g_hwndMain, dc);
+}
+
+TEST_F(Drawing, FlightBallSaveUnderPutsThePixelsBack) {
+  UseMode(VIEW_GREEN);
+  Frame(VIEW_GREEN);
+  const std::vector<uint8_t> before = Back();
+  CBall flying = g_Ball;
+  flying.state = BALL_FLYING;
+  flying.position = {0.5f, 3, -261};  // above the green, under the Green camera
+  flying.groundPoint = {0.5f, 1, -261};
+  flying.previousPosition = {0.5f, 3.2f, -260};
+  HDC dc = GetDC(g_hwndMain);
+  CourseViewDrawFlightBall(&g_CourseView, dc, &flying, 1, 0, 0, 0);
+  EXPECT_FALSE(IsEmpty(g_CourseView.ballRect));
+  EXPECT_GT(Differing(before, Back()), 4);
+  // Restore without a new draw: the back image is as it was.
+  CourseViewDrawFlightBall(&g_CourseView, dc, &flying, 1, 1, 1, 0);
+  EXPECT_EQ(Differing(before, Back()), 0);
+  ReleaseDC(g_hwndMain, dc);
 }
 
 }  // namespace
