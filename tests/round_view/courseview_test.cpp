@@ -409,3 +409,24 @@ TEST_F(Cameras, GreenCameraLooksDownOnTheCup) {
 }
 
 }  // namespace
+
+namespace {
+
+class WideTaps : public viewtest::ViewWorld {};
+
+TEST_F(WideTaps, TapsFollowTheTurnedProjection) {
+  viewtest::SetWideStyle(1);
+  UseMode(VIEW_NORMAL);
+  InfoSetClub(9);
+  // The turned view's right is the frame's bottom, its top the frame's right edge.
+  CourseViewTap(&g_CourseView, 60, 250);
+  EXPECT_GT(g_CourseView.aimPoint.x, 0.0f);
+  CourseViewTap(&g_CourseView, 60, 40);
+  EXPECT_LT(g_CourseView.aimPoint.x, 0.0f);
+  EXPECT_LT(g_CourseView.aimPoint.z, 0.0f);
+  // Each tap aims at the club's carry.
+  EXPECT_NEAR(Vec3Distance(&g_CourseView.aimPoint, &g_Ball.position), 150.0f, 0.01f);
+  viewtest::SetWideStyle(0);
+}
+
+}  // namespace
