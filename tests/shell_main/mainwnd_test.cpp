@@ -361,3 +361,39 @@ TEST(BankTable, IdsFilesAndFlagsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, DeactivationGoesToTheOpenScreenAndEscapeTogglesTheTargetView) {
+  Start();
+  plat::testing::RunUntilIdle();
+  // With a menu screen open, the deactivation is passed on to it.
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"TestScreen";
+  RegisterClassW(&wc);
+  HWND screen = CreateWindowExW(0, u"TestScreen", u"screen", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  g_hwndScreen = screen;
+  EXPECT_EQ(SendMessageW(g_hwndMain, WM_ACTIVATE, WA_INACTIVE, 0), 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, screen, WM_ACTIVATE, WM_ACTIVATE, PM_REMOVE));
+  EXPECT_EQ(msg.lParam, 0);
+  g_hwndScreen = nullptr;
+  DestroyWindow(screen);
+  // Escape: the Target view, then back to the player's own view.
+  g_appMode = APPMODE_ROUND;
+  RoundReset(&g_Round, 1);
+  g_Round.currentPlayer = 0;
+  g_Players[0].viewMode = VIEW_FAR;
+  g_Round.viewMode = VIEW_FAR;
+  g_Round.flags = RF_MAY_ACT;
+  EXPECT_EQ(SendMessageW(g_hwndMain, WM_KEYDOWN, VK_ESCAPE, 0), 1);
+  EXPECT_EQ(g_Round.viewMode, VIEW_TARGET);
+  SendMessageW(g_hwndMain, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(g_Round.viewMode, VIEW_FAR);
+  g_Round.flags = 0;
+  SendMessageW(g_hwndMain, WM_KEYDOWN, VK_ESCAPE, 0);  // may not act
+  EXPECT_EQ(g_Round.viewMode, VIEW_FAR);
+}
+
+}  // namespace
