@@ -309,6 +309,10 @@ TEST_F(Drawing, ScreenshotsOfEveryViewMode) {
       EXPECT_GT(std::count(seen.begin(), seen.end(), 1), mode == VIEW_GREEN ? 3 : 8) << mode << " wide " << wide;
       Shot("view" + std::to_string(mode) + (wide ? "_wide" : "_upright"));
     }
+    // On the green the Normal view takes the putt camera and shows the putter's aim.
+    PlaceBall(Vec3{4, 1, -246});
+    Frame(VIEW_NORMAL);
+    Shot(std::string("view1_green") + (wide ? "_wide" : "_upright"));
   }
   SetWide(0);
 }
@@ -369,6 +373,32 @@ TEST_F(Drawing, FlightBallSaveUnderPutsThePixelsBack) {
   // Restore without a new draw: the back image is as it was.
   CourseViewDrawFlightBall(&g_CourseView, dc, &flying, 1, 1, 1, 0);
   EXPECT_EQ(Differing(before, Back()), 0);
+  ReleaseDC(g_hwndMain, dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Drawing, ClubPanelBlinksTheShotCount) {
+  UseMode(VIEW_TARGET);
+  Frame(VIEW_TARGET);
+  InfoSetClub(8);
+  g_Players[0].holeStrokes = 2;
+  HDC dc = GetDC(g_hwndMain);
+  IntervalTimersInit(&g_IntervalTimers);
+  for (uint32_t& t : g_IntervalTimers.lastTick) t = GetTickCount();
+  int shown = 0, hidden = 0;
+  for (int i = 0; i < 4; ++i) {
+    g_drawn.clear();
+    plat::testing::Advance(501);
+    CourseViewAnimate(&g_CourseView, dc, VIEW_TARGET);
+    ASSERT_NE(Find(u"I 4"), nullptr);
+    EXPECT_EQ(Find(u"I 4")->colour, RGB(0x14, 0xFF, 0xFF));
+    (Has(u"3 SHOTS") ? shown : hidden)++;
+  }
+  EXPECT_EQ(shown, 2);  // every other blink
+  EXPECT_EQ(hidden, 2);
   ReleaseDC(g_hwndMain, dc);
 }
 
