@@ -302,7 +302,8 @@ bool AimLabelPoint(CCourseView* view, int32_t triangle, int32_t* x, int32_t* y) 
   if (!(m.depth > 0.0f)) return false;
   const int32_t up = triangle ? 10 : 50;
   if (g_ScreenInfo.wide) {
-    *x = m.x - up;
+    // The turned view's up is the frame's right.
+    *x = m.x + up;
     *y = m.y;
   } else {
     *x = m.x;
