@@ -20,6 +20,7 @@
 #include "shell/settings.h"
 #include "round/viewutil.h"
 #include "tests/round_logic/latermodules.h"
+#include "tests/round_logic/windowfixture.h"
 #include "tests/round_view/viewfixture.h"
 
 namespace {
@@ -80,8 +81,8 @@ class FullRoundTest : public DeviceRoot {
     course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
     for (const char* id : {"LOGO", "LOGF", "LOGM"}) course.AddRecord(*reinterpret_cast<const char(*)[5]>(id), {1});
     Put("Darudir/test.crs", Str(course.bytes()));
-    SetValue(u"InstallDir", u"\\Darudir\\");
-    SetValue(u"Screen", u"1");
+    roundtest::SetGameValue(u"InstallDir", u"\\Darudir\\");
+    roundtest::SetGameValue(u"Screen", u"1");
     WNDCLASSW wc = {};
     wc.lpfnWndProc = GameWndProc;
     wc.lpszClassName = u"RoundTestGame";
@@ -108,16 +109,6 @@ class FullRoundTest : public DeviceRoot {
     DeviceRoot::TearDown();
   }
   static std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
-  void SetValue(LPCWSTR name, LPCWSTR text) {
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameRegKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
-              ERROR_SUCCESS);
-    DWORD n = 0;
-    while (text[n]) ++n;
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), (n + 1) * 2);
-    RegCloseKey(key);
-  }
   void Start(int computers) {
     const char16_t* names[] = {u"Cpu1", u"Cpu2", u"Cpu3", u"Cpu4"};
     ScoreCardClearPlayers();

@@ -21,23 +21,13 @@ class StartTest : public DeviceRoot {
     DeviceRoot::SetUp();
     hwnd_ = roundtest::OpenMainWindow(u"RoundTestStart", roundtest::PlainWndProc);
     ASSERT_NE(hwnd_, nullptr);
-    SetValue(u"InstallDir", u"\\Darudir\\");
+    roundtest::SetGameValue(u"InstallDir", u"\\Darudir\\");
   }
   void TearDown() override {
     TxiFreeAll();
     g_TraceFlags[0] = g_TraceFlags[1] = 0;
     roundtest::CloseMainWindow(hwnd_);
     DeviceRoot::TearDown();
-  }
-  void SetValue(LPCWSTR name, LPCWSTR text) {
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameRegKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
-              ERROR_SUCCESS);
-    DWORD n = 0;
-    while (text[n]) ++n;
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), (n + 1) * 2);
-    RegCloseKey(key);
   }
   void PutTexturePack() {
     assetlib::PackedTextureImage image;
@@ -59,7 +49,7 @@ class StartTest : public DeviceRoot {
 };
 
 TEST_F(StartTest, InitTakesTheInstallFolderAndTheLogSwitch) {
-  SetValue(u"Log", u"1");
+  roundtest::SetGameValue(u"Log", u"1");
   ASSERT_EQ(GameInit(hwnd_), 1);
   EXPECT_EQ(std::u16string(g_DataDir), u"\\Darudir\\");
   EXPECT_EQ(g_TraceFlags[0], 1);
@@ -85,7 +75,7 @@ TEST_F(StartTest, AMissingScreenValueStopsThePlayScreen) {
 
 TEST_F(StartTest, AMissingTexturePackStopsThePlayScreen) {
   ASSERT_EQ(GameInit(hwnd_), 1);
-  SetValue(u"Screen", u"1");
+  roundtest::SetGameValue(u"Screen", u"1");
   EXPECT_EQ(GameStart(), 0);
   EXPECT_TRUE(BoxShown(u"Can't Load Textures"));
 }

@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "round/gametimer.h"
 #include "round/playscreen.h"
+#include "shell/settings.h"
 #include "tests/round_logic/latermodules.h"
 
 namespace roundtest {
@@ -41,6 +42,18 @@ inline void CloseMainWindow(HWND hwnd) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
+}
+
+// Writes a text value under the game's registry key.
+inline void SetGameValue(LPCWSTR name, LPCWSTR text) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameRegKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  DWORD n = 0;
+  while (text[n]) ++n;
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), (n + 1) * 2);
+  RegCloseKey(key);
 }
 
 class WindowFixture : public ::testing::Test {
