@@ -18,33 +18,22 @@
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
 #include "shell/settings.h"
+#include "renderer/texture.h"
+#include "renderer/util.h"
+#include "round/screenmode.h"
 #include "round/viewutil.h"
+#include "shell/infopanel.h"
 #include "tests/round_logic/latermodules.h"
 #include "tests/round_logic/windowfixture.h"
-#include "tests/round_view/viewfixture.h"
+#include "tests/common/device_root.h"
+#include "tests/round_view/viewdata.h"
 
 namespace {
 
+// The main window's own round procedure; what it leaves goes to the default procedure.
 LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      GamePaint();
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_TIMER:
-      return GameOnTimer(hwnd, UINT(wParam));
-    case WM_GAME_EVENT:
-      return GameOnEvent(wParam, lParam);
-    case WM_GAME_COMMAND:
-      return MainWndOnAppCommand(hwnd, wParam, lParam);
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
+  if (MainWndProcRound(hwnd, message, wParam, lParam)) return 0;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 packlib::Bytes U16Text(const std::u16string& s) {
