@@ -60,6 +60,13 @@ class FullRoundTest : public DeviceRoot {
       course.AddHole(hole, viewtest::CourseHole());
       pars.insert(pars.end(), {4, 0, 0, 0});
     }
+    if (holes_ == 0) {
+      // One hole whose chunk ends half way.
+      coursewriter::Bytes chunk = coursewriter::WriteHoleChunk(viewtest::CourseHole());
+      chunk.resize(chunk.size() / 2);
+      course.AddRecord("HL01", chunk);
+      pars = {4, 0, 0, 0};
+    }
     course.AddRecord("PARS", pars);
     assetlib::PackedTextureImage extra;
     extra.palette = viewtest::CubePalette();
@@ -123,6 +130,27 @@ class FullRoundTest : public DeviceRoot {
   HWND hwnd_ = nullptr;
   int holes_ = 1;
 };
+
+class MalformedHoleTest : public FullRoundTest {
+ protected:
+  void SetUp() override {
+    holes_ = 0;
+    FullRoundTest::SetUp();
+  }
+};
+
+TEST_F(MalformedHoleTest, AHoleThatDoesNotLoadEndsTheStart) {
+  plat::testing::AnswerMessageBoxes({IDIGNORE});  // even without Abort the round goes no further
+  Start(1);
+  ASSERT_TRUE(plat::testing::RunUntil([] { return plat::testing::QuitSeen(); }, 60000));
+  bool shown = false;
+  for (const auto& box : plat::testing::MessageBoxes()) shown |= box.text == u"Can't Load Hole [1]";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(g_CourseView.holeModel, nullptr);
+  EXPECT_EQ(g_CourseView.active, 0);
+  EXPECT_EQ(latermodules::Count("TurnBegin"), 0);
+  EXPECT_EQ(g_flightRunning, 0);
+}
 
 class EighteenHoleTest : public FullRoundTest {
  protected:
