@@ -4,6 +4,7 @@
 
 #include "round/ball.h"
 #include "round/courseview.h"
+#include "round/gametimer.h"
 #include "round/playscreen.h"
 #include "round/roundstate.h"
 #include "round/shot.h"
@@ -151,6 +152,43 @@ TEST_F(FlowTest, AHoleThatCannotLoadStopsTheSetUp) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(g_Round.teeOrder[0], -1);  // nobody was set up on the tee
   EXPECT_EQ(g_CourseView.holeModel, nullptr);
+}
+
+TEST_F(FlowTest, TurnsBeginByPlayerType) {
+  ScoreCardSetPlayer(0, u"Ann", PLAYER_LOCAL, 0);
+  ScoreCardSetPlayer(1, u"Rem", PLAYER_REMOTE, 1);
+  ScoreCardSetPlayerType(0, PLAYER_LOCAL);
+  ScoreCardSetPlayerType(1, PLAYER_REMOTE);
+  RoundSetupPlayers();
+  ASSERT_TRUE(RoundIsNetworkGame());
+  g_Round.currentPlayer = 0;
+  RoundBeginTurn(&g_Round);
+  EXPECT_EQ(latermodules::Count("NetSendEvent 2 2"), 1);  // the new owner
+  EXPECT_EQ(latermodules::Count("NetClaimTurn"), 1);
+  EXPECT_TRUE(g_Round.flags & RF_MAY_ACT);
+  EXPECT_TRUE(g_Round.flags & RF_TURN_OPEN);
+  EXPECT_FALSE(g_Round.flags & RF_LOCAL_TURN);
+  EXPECT_TRUE(GameTimerIsSet(TIMER_PLAY));
+  RoundSetPlayerMayAct(&g_Round, 0);
+  g_Round.flags = RF_NET_GAME;
+  g_Round.currentPlayer = 1;
+  RoundBeginTurn(&g_Round);
+  EXPECT_TRUE(g_Round.flags & RF_REMOTE_TURN);
+  EXPECT_TRUE(g_Round.flags & RF_REMOTE_AIMING);
+  EXPECT_FALSE(g_Round.flags & RF_MAY_ACT);
+  EXPECT_EQ(g_CourseView.golfer.tintLevel, 4);
+  // The same remote player in a game that is not a network game: the turn does not begin.
+  RoundSetRemoteTurn(&g_Round, 0);
+  g_Round.flags = 0;
+  RoundBeginTurn(&g_Round);
+  bool shown = false;
+  for (const auto& box : plat::testing::MessageBoxes()) shown |= box.text == u"Not in network mode";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(g_Round.flags, 0u);
+  // A local player in a local game may act and swing.
+  g_Round.currentPlayer = 0;
+  RoundBeginTurn(&g_Round);
+  EXPECT_EQ(g_Round.flags, RF_MAY_ACT | RF_TURN_OPEN | RF_LOCAL_TURN);
 }
 
 TEST_F(FlowTest, SwingZonesBySwingLevel) {
