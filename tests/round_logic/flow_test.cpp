@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "round/ball.h"
@@ -189,6 +190,38 @@ TEST_F(FlowTest, TurnsBeginByPlayerType) {
   g_Round.currentPlayer = 0;
   RoundBeginTurn(&g_Round);
   EXPECT_EQ(g_Round.flags, RF_MAY_ACT | RF_TURN_OPEN | RF_LOCAL_TURN);
+}
+
+TEST_F(FlowTest, NetworkEnvironmentAndAimAreTakenOnlyWhenAwaitedAndInRange) {
+  const EnvironmentInfo env = {1500, 40, -1, 12};
+  g_Round.flags = 0;
+  EXPECT_EQ(RoundApplyNetEnvironment(&env), 0);
+  g_Round.flags = RF_WAIT_ENVIRONMENT;
+  EXPECT_EQ(RoundApplyNetEnvironment(&env), 1);
+  EXPECT_FALSE(g_Round.flags & RF_WAIT_ENVIRONMENT);
+  const EnvironmentInfo& e = g_CourseView.environment;
+  EXPECT_EQ(e.windDirection, 60);
+  EXPECT_EQ(e.windSpeed, 9);
+  EXPECT_EQ(e.slopeDirection, 1439);
+  EXPECT_EQ(e.slopeStrength, 8);
+  EXPECT_NEAR(std::sqrt(g_Ball.windVector.x * g_Ball.windVector.x + g_Ball.windVector.z * g_Ball.windVector.z), 2.7f,
+              1e-5f);
+  Players(1);
+  g_Round.currentPlayer = 0;
+  g_CourseView.aimPoint = {0, 0, 0};
+  const NetAimPayload bad = {{5, 0, 5}, 18};
+  g_Round.flags = RF_REMOTE_TURN | RF_REMOTE_AIMING;
+  RoundApplyNetAim(&bad);
+  EXPECT_EQ(g_CourseView.aimPoint.x, 0.0f);
+  const NetAimPayload good = {{5, 0, 5}, 3};
+  g_Round.flags = RF_REMOTE_TURN;  // not aiming: ignored
+  RoundApplyNetAim(&good);
+  EXPECT_EQ(g_CourseView.aimPoint.x, 0.0f);
+  g_Round.flags = RF_REMOTE_TURN | RF_REMOTE_AIMING;
+  RoundApplyNetAim(&good);
+  EXPECT_GT(g_CourseView.aimPoint.x, 0.0f);
+  g_Round.flags = 0;
+  g_CourseView.environment = {};
 }
 
 TEST_F(FlowTest, SwingZonesBySwingLevel) {
