@@ -40,6 +40,13 @@ void ClipGatherFaceTransformed(int32_t face, ClipList* out, const Mat34* m);
 int32_t ClipGatherFaceFar(int32_t face, ClipList* out);
 void ClipAddPoint(ClipList* list, const Vec3* point);
 
+// Where a face of g_FacePool lies against g_FrustumPlanes, by the clipper's own corner test:
+// every corner inside all four planes (clipping would keep the face as it is), every corner
+// beyond one plane by more than rounding can bring back (clipping would leave nothing), or
+// across (the face has to be clipped).
+enum class FaceSide { Inside, Beyond, Across };
+FaceSide ClipFaceSide(int32_t face);
+
 int32_t ClipPolygonPlane(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonPlaneUV(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonPlaneExtra(const ClipList* in, ClipList* out, const Plane* plane);

@@ -27,13 +27,22 @@ inline bool SetLightRow(CRenderContext* rc, const Face& f) {
   return true;
 }
 
-// Resets the clip pool, then back-face tests, gathers (into in) and frustum-clips (into out)
-// face i; the face, or nullptr when nothing of it is left to draw.
+// Resets the clip pool and back-face tests face i; then, unless the face lies wholly inside
+// the frustum, gathers it (into in) and frustum-clips it (into out). The face, or nullptr when
+// nothing of it is left to draw; *whole is set when the face is drawn as it stands, from its
+// own corners in the pools, and the lists are then not written.
 template <bool kUV>
-inline const Face* ClipFace(int32_t i, const Vec3* eye, ClipList* in, ClipList* out) {
+inline const Face* ClipFace(int32_t i, const Vec3* eye, ClipList* in, ClipList* out,
+                            bool* whole) {
   ClipPoolReset();
   const Face& f = g_FacePool[i];
   if (!FaceFacesEye(f, eye)) return nullptr;
+  // Faces the gatherer refuses or the clipper reduces below 3 corners whatever the planes.
+  if (f.vertexCount < 3 || f.vertexCount > CLIP_FACE_CORNERS_MAX) return nullptr;
+  const FaceSide side = ClipFaceSide(i);
+  if (side == FaceSide::Beyond) return nullptr;
+  *whole = side == FaceSide::Inside;
+  if (*whole) return &f;
   if constexpr (kUV) {
     ClipGatherFaceUV(i, in);
     if (!ClipPolygonFrustumUV(in, out)) return nullptr;
@@ -42,6 +51,15 @@ inline const Face* ClipFace(int32_t i, const Vec3* eye, ClipList* in, ClipList* 
     if (!ClipPolygonFrustum(in, out)) return nullptr;
   }
   return &f;
+}
+
+// The face's corners copied into the clip pool as the clipper would have passed them on.
+template <bool kUV>
+inline void GatherWhole(int32_t i, ClipList* out) {
+  if constexpr (kUV)
+    ClipGatherFaceUV(i, out);
+  else
+    ClipGatherFace(i, out);
 }
 
 enum class Proj { Context, Portrait, Landscape };
@@ -55,54 +73,127 @@ inline void TurnUV(const CRenderContext* rc, float* u, float* v) {
   *v = t;
 }
 
-// One corner into a screen vertex; u and v are multiplied by w when kUV.
+// What the projection of one face loop call reads: the model-view matrix, scale and centre.
+struct ProjSetup {
+  Mat34 m;
+  float scale, cx, cy;
+  float side;  // texture side, for turning coordinates
+  bool turn;
+  explicit ProjSetup(const CRenderContext* rc)
+      : m(g_ModelViewMatrix),
+        scale(g_ProjectionInfo.projectionScale),
+        cx(rc->centreX),
+        cy(rc->centreY),
+        side(static_cast<float>(rc->textureSide)),
+        turn(rc->landscape != 0) {}
+};
+
+// One corner (position p, texture coordinates u and v) into a screen vertex; u and v are
+// multiplied by w when kUV.
 template <Proj kProj, bool kUV>
-inline void ProjectCorner(CRenderContext* rc, const ClipVertex* c, ScreenVertex* out) {
-  const Vec3 p = {c->x, c->y, c->z};
+inline void ProjectCorner(CRenderContext* rc, const ProjSetup& ps, float px, float py, float pz,
+                          float u, float v, ScreenVertex* out) {
   float w, sx, sy;
   if constexpr (kProj == Proj::Context) {
+    const Vec3 p = {px, py, pz};
     Vec3 s;
     w = rc->transformProject(rc, &s, &p);
     sx = s.x;
     sy = s.y;
   } else {
-    Vec3 q;
-    Mat34TransformPoint(&q, &p, &g_ModelViewMatrix);
-    w = -1.0f / q.z;
-    const float s = g_ProjectionInfo.projectionScale * w;
+    // Mat34TransformPoint, term by term in its order.
+    const Mat34& m = ps.m;
+    const float qx = px * m.m[0][0] + py * m.m[1][0] + pz * m.m[2][0] + m.t.x;
+    const float qy = px * m.m[0][1] + py * m.m[1][1] + pz * m.m[2][1] + m.t.y;
+    const float qz = px * m.m[0][2] + py * m.m[1][2] + pz * m.m[2][2] + m.t.z;
+    w = -1.0f / qz;
+    const float s = ps.scale * w;
     if constexpr (kProj == Proj::Portrait) {
-      sx = rc->centreX + q.x * s;
-      sy = rc->centreY - q.y * s;
+      sx = ps.cx + qx * s;
+      sy = ps.cy - qy * s;
     } else {
-      sx = rc->centreX + q.y * s;
-      sy = rc->centreY + q.x * s;
+      sx = ps.cx + qy * s;
+      sy = ps.cy + qx * s;
     }
   }
   out->x = FloatToIntSat(sx);
   out->y = FloatToIntSat(sy);
   out->w = w;
   if constexpr (kUV) {
-    float u = c->u, v = c->v;
-    if (kProj == Proj::Landscape || (kProj == Proj::Context && rc->landscape)) TurnUV(rc, &u, &v);
+    if (kProj == Proj::Landscape || (kProj == Proj::Context && ps.turn)) {
+      const float t = u;
+      u = ps.side - v;
+      v = t;
+    }
     out->uw = u * w;
     out->vw = v * w;
   }
 }
 
+// Projects the corners of the face (whole) or of the clipped list into poly; false when they
+// do not fit in it.
+template <Proj kProj, bool kUV>
+inline bool ProjectFace(CRenderContext* rc, const ProjSetup& ps, const Face& f, bool whole,
+                        ClipList* out, ScreenPolygon* poly) {
+  if (whole) {
+    const int32_t n = f.vertexCount;
+    if (n > SCREEN_POLYGON_MAX) return false;
+    const FaceVertex* fv = &g_FaceVertexPool[f.firstVertex];
+    for (int32_t k = 0; k < n; ++k) {
+      const Vec3& p = g_VertexPool[fv[k].vertex];
+      float u = 0.0f, v = 0.0f;
+      if constexpr (kUV) {
+        const TexCoord& t = g_TexCoordPool[fv[k].texCoord];
+        u = t.u;
+        v = t.v;
+      }
+      ProjectCorner<kProj, kUV>(rc, ps, p.x, p.y, p.z, u, v, &poly->v[k]);
+    }
+    poly->count = n;
+    return true;
+  }
+  const int32_t n = out->count;
+  if (n > SCREEN_POLYGON_MAX) return false;
+  out->corners[n] = nullptr;
+  for (int32_t k = 0; k < n; ++k) {
+    const ClipVertex* c = out->corners[k];
+    ProjectCorner<kProj, kUV>(rc, ps, c->x, c->y, c->z, kUV ? c->u : 0.0f, kUV ? c->v : 0.0f,
+                              &poly->v[k]);
+  }
+  poly->count = n;
+  return true;
+}
+
 template <Proj kProj, bool kLit>
 void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->spanFiller == nullptr) return;
+  const ProjSetup ps(rc);
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
-    const Face* f = ClipFace<true>(i, eye, &in, &out);
+    bool whole = false;
+    const Face* f = ClipFace<true>(i, eye, &in, &out, &whole);
     if (f == nullptr) continue;
-    const int32_t n = out.count;
-    if (n > SCREEN_POLYGON_MAX) continue;
-    out.corners[n] = nullptr;
     ScreenPolygon poly;
-    for (int32_t k = 0; k < n; ++k) ProjectCorner<kProj, true>(rc, out.corners[k], &poly.v[k]);
-    poly.count = n;
+    if (!ProjectFace<kProj, true>(rc, ps, *f, whole, &out, &poly)) continue;
     if (kLit && !SetLightRow(rc, *f)) continue;
+    rc->spanFiller(rc, &poly);
+  }
+}
+
+template <Proj kProj>
+void LitFlatFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
+  const ProjSetup ps(rc);
+  for (int32_t i = first; i < first + count; ++i) {
+    ClipList in, out;
+    bool whole = false;
+    const Face* f = ClipFace<false>(i, eye, &in, &out, &whole);
+    if (f == nullptr) continue;
+    if ((whole ? f->vertexCount : out.count) > SCREEN_POLYGON_MAX) continue;
+    if (!SetLightRow(rc, *f)) continue;
+    rc->flatColour = rc->tintTable[rc->litBaseColour & 0xFF];
+    ScreenPolygon poly;
+    ProjectFace<kProj, false>(rc, ps, *f, whole, &out, &poly);
+    for (int32_t k = 0; k < poly.count; ++k) poly.v[k].uw = poly.v[k].vw = 0.0f;
     rc->spanFiller(rc, &poly);
   }
 }
@@ -131,7 +222,9 @@ void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* 
   if (rc->polygonFill == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
-    if (!ClipFace<false>(i, eye, &in, &out)) continue;
+    bool whole = false;
+    if (!ClipFace<false>(i, eye, &in, &out, &whole)) continue;
+    if (whole) GatherWhole<false>(i, &out);
     rc->polygonFill(rc, &out);
   }
 }
@@ -140,7 +233,9 @@ void FaceLoopTextured(CRenderContext* rc, int32_t first, int32_t count, const Ve
   if (rc->triangleFill == nullptr || rc->project == nullptr) return;
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
-    if (!ClipFace<true>(i, eye, &in, &out)) continue;
+    bool whole = false;
+    if (!ClipFace<true>(i, eye, &in, &out, &whole)) continue;
+    if (whole) GatherWhole<true>(i, &out);
     const int32_t n = out.count;
     out.corners[n] = nullptr;
     ProjectClipVertices(rc, &out, &g_ModelViewMatrix);
@@ -184,24 +279,8 @@ void FaceLoopLitTexturedLandscape(CRenderContext* rc, int32_t first, int32_t cou
 
 void FaceLoopLitFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->spanFiller == nullptr) return;
-  for (int32_t i = first; i < first + count; ++i) {
-    ClipList in, out;
-    const Face* f = ClipFace<false>(i, eye, &in, &out);
-    if (f == nullptr) continue;
-    const int32_t n = out.count;
-    if (n > SCREEN_POLYGON_MAX) continue;
-    if (!SetLightRow(rc, *f)) continue;
-    rc->flatColour = rc->tintTable[rc->litBaseColour & 0xFF];
-    out.corners[n] = nullptr;
-    ScreenPolygon poly;
-    for (int32_t k = 0; k < n; ++k) {
-      if (rc->landscape)
-        ProjectCorner<Proj::Landscape, false>(rc, out.corners[k], &poly.v[k]);
-      else
-        ProjectCorner<Proj::Portrait, false>(rc, out.corners[k], &poly.v[k]);
-      poly.v[k].uw = poly.v[k].vw = 0.0f;
-    }
-    poly.count = n;
-    rc->spanFiller(rc, &poly);
-  }
+  if (rc->landscape)
+    LitFlatFaces<Proj::Landscape>(rc, first, count, eye);
+  else
+    LitFlatFaces<Proj::Portrait>(rc, first, count, eye);
 }
