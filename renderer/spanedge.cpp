@@ -2,6 +2,27 @@
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
 
+namespace {
+
+struct RecipTable {
+  float v[RECIP_TABLE_SIZE];
+  RecipTable() {
+    v[0] = 0.0f;
+    for (int32_t n = 1; n < RECIP_TABLE_SIZE; ++n) v[n] = 1.0f / static_cast<float>(n);
+  }
+};
+const RecipTable kRecip;
+
+// The 22.10 x step of an edge over `rows` rows, wrapped to 32 bits: the quotient of the
+// 64-bit division, which only -1 rows can take past 32 bits.
+inline int32_t EdgeXStep(int32_t dx, int32_t rows) {
+  return rows == -1 ? WrapSub(0, dx) : dx / rows;
+}
+
+}  // namespace
+
+const float* const g_RecipTable = kRecip.v;
+
 void SpanEdgeSetup(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
   const int32_t rows = WrapSub(b->y, a->y);
   e->rowsLeft = rows;
@@ -11,9 +32,8 @@ void SpanEdgeSetup(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
   e->uw = a->uw;
   e->vw = a->vw;
   if (rows != 0) {
-    const int64_t dx = static_cast<int64_t>(WrapShl(WrapSub(b->x, a->x), 10));
-    e->xStep = static_cast<int32_t>(static_cast<uint32_t>(dx / rows));
-    const float inv = 1.0f / static_cast<float>(rows);
+    e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
+    const float inv = RecipCount(rows);
     e->wStep = (b->w - a->w) * inv;
     e->uwStep = (b->uw - a->uw) * inv;
     e->vwStep = (b->vw - a->vw) * inv;
@@ -32,9 +52,8 @@ void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b) {
   e->uw = e->vw = 0.0f;
   e->uwStep = e->vwStep = 0.0f;
   if (rows != 0) {
-    const int64_t dx = static_cast<int64_t>(WrapShl(WrapSub(b->x, a->x), 10));
-    e->xStep = static_cast<int32_t>(static_cast<uint32_t>(dx / rows));
-    e->wStep = (b->w - a->w) * (1.0f / static_cast<float>(rows));
+    e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
+    e->wStep = (b->w - a->w) * RecipCount(rows);
   } else {
     e->xStep = 0;
     e->wStep = 0.0f;
