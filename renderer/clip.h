@@ -47,6 +47,20 @@ void ClipAddPoint(ClipList* list, const Vec3* point);
 enum class FaceSide { Inside, Beyond, Across };
 FaceSide ClipFaceSide(int32_t face);
 
+// Bit j set when the point is inside frustum plane j, by the clipper's own test.
+inline uint32_t ClipInsideBits(const Vec3& p, const Plane* planes) {
+  uint32_t bits = 0;
+  for (uint32_t j = 0; j < 4; ++j)
+    bits |= static_cast<uint32_t>(planes[j].normal.x * p.x + planes[j].normal.y * p.y +
+                                      planes[j].normal.z * p.z >=
+                                  planes[j].d)
+            << j;
+  return bits;
+}
+
+// ClipFaceSide from the inside bits of the face's corners, and-ed (all) and or-ed (any).
+FaceSide ClipFaceSideOf(int32_t face, uint32_t all, uint32_t any);
+
 int32_t ClipPolygonPlane(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonPlaneUV(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonPlaneExtra(const ClipList* in, ClipList* out, const Plane* plane);

@@ -68,22 +68,28 @@ int32_t ClipGatherFaceFar(int32_t face, ClipList* out) {
 
 FaceSide ClipFaceSide(int32_t face) {
   const Face& f = g_FacePool[face];
+  const FaceVertex* fv = &g_FaceVertexPool[f.firstVertex];
+  uint32_t all = 15, any = 0;
+  for (int32_t k = 0; k < f.vertexCount; ++k) {
+    const uint32_t bits = ClipInsideBits(g_VertexPool[fv[k].vertex], g_FrustumPlanes.planes);
+    all &= bits;
+    any |= bits;
+  }
+  return ClipFaceSideOf(face, all, any);
+}
+
+FaceSide ClipFaceSideOf(int32_t face, uint32_t all, uint32_t any) {
+  if (all == 15) return FaceSide::Inside;
+  // Beyond plane 0, the clipper stops before making any crossing point.
+  if ((any & 1) == 0) return FaceSide::Beyond;
+  // Beyond a later plane, the crossing points that earlier planes make lie between corners
+  // and so beyond it too, up to rounding: a margin well above the rounding of those points.
+  const Face& f = g_FacePool[face];
   const int32_t n = f.vertexCount;
   const FaceVertex* fv = &g_FaceVertexPool[f.firstVertex];
   const Plane* pl = g_FrustumPlanes.planes;
-  int32_t in[4] = {0, 0, 0, 0};
-  for (int32_t k = 0; k < n; ++k) {
-    const Vec3& p = g_VertexPool[fv[k].vertex];
-    for (int32_t j = 0; j < 4; ++j)
-      in[j] += pl[j].normal.x * p.x + pl[j].normal.y * p.y + pl[j].normal.z * p.z >= pl[j].d;
-  }
-  if (in[0] == n && in[1] == n && in[2] == n && in[3] == n) return FaceSide::Inside;
-  // Beyond plane 0, the clipper stops before making any crossing point.
-  if (in[0] == 0) return FaceSide::Beyond;
-  // Beyond a later plane, the crossing points that earlier planes make lie between corners
-  // and so beyond it too, up to rounding: a margin well above the rounding of those points.
   for (int32_t j = 1; j < 4; ++j) {
-    if (in[j] != 0) continue;
+    if (any & (1u << j)) continue;
     float size = 0.0f;
     for (int32_t k = 0; k < n; ++k) {
       const Vec3& p = g_VertexPool[fv[k].vertex];

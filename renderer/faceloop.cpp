@@ -1,4 +1,6 @@
 // Face loops: back-face test, gather, frustum clip, projection, hand-off to the fill.
+#include <new>
+
 #include "renderer/clip.h"
 #include "renderer/fixmath.h"
 #include "renderer/geompool.h"
@@ -9,6 +11,58 @@
 #include "renderer/view.h"
 
 namespace {
+
+// What one face loop call has worked out for a vertex of g_VertexPool, shared by the faces
+// that meet at it: its inside bits and its projection. An entry counts only when its stamp is
+// that of the current call.
+struct VertexWork {
+  uint32_t bitsStamp;
+  uint32_t projStamp;
+  uint32_t bits;
+  int32_t x, y;
+  float w;
+};
+
+class VertexCache {
+ public:
+  ~VertexCache() { delete[] entries_; }
+  // Starts a call; with no room for the pool's vertices, the loop works on every corner.
+  void Begin() {
+    if (size_ < g_VertexCount) {
+      VertexWork* grown = new (std::nothrow) VertexWork[static_cast<size_t>(g_VertexCount)]();
+      if (grown != nullptr) {
+        delete[] entries_;
+        entries_ = grown;
+        size_ = g_VertexCount;
+        stamp_ = 0;
+      }
+    }
+    if (++stamp_ == 0) {
+      for (int32_t i = 0; i < size_; ++i) entries_[i].bitsStamp = entries_[i].projStamp = 0;
+      stamp_ = 1;
+    }
+  }
+  VertexWork* Find(int32_t vertex) {
+    return vertex >= 0 && vertex < size_ ? &entries_[vertex] : nullptr;
+  }
+  uint32_t stamp() const { return stamp_; }
+
+ private:
+  VertexWork* entries_ = nullptr;
+  int32_t size_ = 0;
+  uint32_t stamp_ = 0;
+};
+VertexCache g_Work;
+
+inline uint32_t CornerBits(int32_t vertex) {
+  VertexWork* e = g_Work.Find(vertex);
+  if (e == nullptr) return ClipInsideBits(g_VertexPool[vertex], g_FrustumPlanes.planes);
+  if (e->bitsStamp != g_Work.stamp()) {
+    e->bits = ClipInsideBits(g_VertexPool[vertex], g_FrustumPlanes.planes);
+    e->bitsStamp = g_Work.stamp();
+  }
+  return e->bits;
+}
 
 // Drawn only when the eye is strictly in front of the face's plane.
 inline bool FaceFacesEye(const Face& f, const Vec3* eye) {
@@ -39,7 +93,14 @@ inline const Face* ClipFace(int32_t i, const Vec3* eye, ClipList* in, ClipList* 
   if (!FaceFacesEye(f, eye)) return nullptr;
   // Faces the gatherer refuses or the clipper reduces below 3 corners whatever the planes.
   if (f.vertexCount < 3 || f.vertexCount > CLIP_FACE_CORNERS_MAX) return nullptr;
-  const FaceSide side = ClipFaceSide(i);
+  const FaceVertex* fv = &g_FaceVertexPool[f.firstVertex];
+  uint32_t all = 15, any = 0;
+  for (int32_t k = 0; k < f.vertexCount; ++k) {
+    const uint32_t bits = CornerBits(fv[k].vertex);
+    all &= bits;
+    any |= bits;
+  }
+  const FaceSide side = ClipFaceSideOf(i, all, any);
   if (side == FaceSide::Beyond) return nullptr;
   *whole = side == FaceSide::Inside;
   if (*whole) return &f;
@@ -88,6 +149,17 @@ struct ProjSetup {
         turn(rc->landscape != 0) {}
 };
 
+// Texture coordinates (turned in landscape) times the corner's w.
+inline void TurnAndWeigh(const ProjSetup& ps, bool turn, float u, float v, ScreenVertex* out) {
+  if (turn) {
+    const float t = u;
+    u = ps.side - v;
+    v = t;
+  }
+  out->uw = u * out->w;
+  out->vw = v * out->w;
+}
+
 // One corner (position p, texture coordinates u and v) into a screen vertex; u and v are
 // multiplied by w when kUV.
 template <Proj kProj, bool kUV>
@@ -119,15 +191,8 @@ inline void ProjectCorner(CRenderContext* rc, const ProjSetup& ps, float px, flo
   out->x = FloatToIntSat(sx);
   out->y = FloatToIntSat(sy);
   out->w = w;
-  if constexpr (kUV) {
-    if (kProj == Proj::Landscape || (kProj == Proj::Context && ps.turn)) {
-      const float t = u;
-      u = ps.side - v;
-      v = t;
-    }
-    out->uw = u * w;
-    out->vw = v * w;
-  }
+  if constexpr (kUV)
+    TurnAndWeigh(ps, kProj == Proj::Landscape || (kProj == Proj::Context && ps.turn), u, v, out);
 }
 
 // Projects the corners of the face (whole) or of the clipped list into poly; false when they
@@ -140,14 +205,29 @@ inline bool ProjectFace(CRenderContext* rc, const ProjSetup& ps, const Face& f, 
     if (n > SCREEN_POLYGON_MAX) return false;
     const FaceVertex* fv = &g_FaceVertexPool[f.firstVertex];
     for (int32_t k = 0; k < n; ++k) {
-      const Vec3& p = g_VertexPool[fv[k].vertex];
       float u = 0.0f, v = 0.0f;
       if constexpr (kUV) {
         const TexCoord& t = g_TexCoordPool[fv[k].texCoord];
         u = t.u;
         v = t.v;
       }
+      VertexWork* e = kProj == Proj::Context ? nullptr : g_Work.Find(fv[k].vertex);
+      if (e != nullptr && e->projStamp == g_Work.stamp()) {
+        ScreenVertex& sv = poly->v[k];
+        sv.x = e->x;
+        sv.y = e->y;
+        sv.w = e->w;
+        if constexpr (kUV) TurnAndWeigh(ps, kProj == Proj::Landscape, u, v, &sv);
+        continue;
+      }
+      const Vec3& p = g_VertexPool[fv[k].vertex];
       ProjectCorner<kProj, kUV>(rc, ps, p.x, p.y, p.z, u, v, &poly->v[k]);
+      if (e != nullptr) {
+        e->x = poly->v[k].x;
+        e->y = poly->v[k].y;
+        e->w = poly->v[k].w;
+        e->projStamp = g_Work.stamp();
+      }
     }
     poly->count = n;
     return true;
@@ -168,6 +248,7 @@ template <Proj kProj, bool kLit>
 void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->spanFiller == nullptr) return;
   const ProjSetup ps(rc);
+  g_Work.Begin();
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
     bool whole = false;
@@ -183,6 +264,7 @@ void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3*
 template <Proj kProj>
 void LitFlatFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   const ProjSetup ps(rc);
+  g_Work.Begin();
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
     bool whole = false;
@@ -220,6 +302,7 @@ int32_t LightLevel(const Vec3* normal) {
 
 void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->polygonFill == nullptr) return;
+  g_Work.Begin();
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
     bool whole = false;
@@ -231,6 +314,7 @@ void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* 
 
 void FaceLoopTextured(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->triangleFill == nullptr || rc->project == nullptr) return;
+  g_Work.Begin();
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
     bool whole = false;
