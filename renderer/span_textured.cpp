@@ -97,7 +97,8 @@ void TexFill(CRenderContext* rc, const ScreenPolygon* poly) {
   uint8_t* const target = rc->drawTarget;
   float* const zbuf = rc->zBuffer;
   const int32_t pitch = rc->pitch;
-  SpanWalk(poly->v, poly->count, rc->bufferHeight, SpanEdgeSetup,
+  SpanWalk(poly->v, poly->count, rc->bufferHeight,
+           [](SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) { SpanEdgeBegin(e, a, b); },
            [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
              const size_t off = static_cast<size_t>(y) * static_cast<size_t>(pitch);
              TexSpan<kZ, kTint>(s, target + off, kZ ? zbuf + off : nullptr, pitch, xl, xr, l, r);

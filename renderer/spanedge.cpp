@@ -1,6 +1,7 @@
 // Edge set-up of the span walk.
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
+#include "renderer/spanwalk.h"
 
 namespace {
 
@@ -13,34 +14,12 @@ struct RecipTable {
 };
 const RecipTable kRecip;
 
-// The 22.10 x step of an edge over `rows` rows, wrapped to 32 bits: the quotient of the
-// 64-bit division, which only -1 rows can take past 32 bits.
-inline int32_t EdgeXStep(int32_t dx, int32_t rows) {
-  return rows == -1 ? WrapSub(0, dx) : dx / rows;
-}
-
 }  // namespace
 
 const float* const g_RecipTable = kRecip.v;
 
 void SpanEdgeSetup(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
-  const int32_t rows = WrapSub(b->y, a->y);
-  e->rowsLeft = rows;
-  e->x = WrapAdd(WrapShl(a->x, 10), 1023);
-  e->y = a->y;
-  e->w = a->w;
-  e->uw = a->uw;
-  e->vw = a->vw;
-  if (rows != 0) {
-    e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
-    const float inv = RecipCount(rows);
-    e->wStep = (b->w - a->w) * inv;
-    e->uwStep = (b->uw - a->uw) * inv;
-    e->vwStep = (b->vw - a->vw) * inv;
-  } else {
-    e->xStep = 0;
-    e->wStep = e->uwStep = e->vwStep = 0.0f;
-  }
+  SpanEdgeBegin(e, a, b);
 }
 
 void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b) {
