@@ -58,8 +58,22 @@ inline uint32_t ClipInsideBits(const Vec3& p, const Plane* planes) {
   return bits;
 }
 
+// The faces beyond a plane that ClipFaceSideOf has to weigh against rounding.
+FaceSide ClipFaceSideNear(int32_t face, uint32_t any);
+
 // ClipFaceSide from the inside bits of the face's corners, and-ed (all) and or-ed (any).
-FaceSide ClipFaceSideOf(int32_t face, uint32_t all, uint32_t any);
+inline FaceSide ClipFaceSideOf(int32_t face, uint32_t all, uint32_t any) {
+  if (all == 15) return FaceSide::Inside;
+  // Beyond plane j while wholly inside the planes before it: the clipper reaches plane j with
+  // the face's own corners and keeps none of them.
+  for (uint32_t j = 0; j < 4; ++j) {
+    const uint32_t before = (1u << j) - 1;
+    if ((all & before) != before) break;
+    if ((any & (1u << j)) == 0) return FaceSide::Beyond;
+  }
+  if (any == 15) return FaceSide::Across;
+  return ClipFaceSideNear(face, any);
+}
 
 int32_t ClipPolygonPlane(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonPlaneUV(const ClipList* in, ClipList* out, const Plane* plane);

@@ -78,9 +78,7 @@ FaceSide ClipFaceSide(int32_t face) {
   return ClipFaceSideOf(face, all, any);
 }
 
-FaceSide ClipFaceSideOf(int32_t face, uint32_t all, uint32_t any) {
-  if (all == 15) return FaceSide::Inside;
-  // Beyond plane 0, the clipper stops before making any crossing point.
+FaceSide ClipFaceSideNear(int32_t face, uint32_t any) {
   if ((any & 1) == 0) return FaceSide::Beyond;
   // Beyond a later plane, the crossing points that earlier planes make lie between corners
   // and so beyond it too, up to rounding: a margin well above the rounding of those points.

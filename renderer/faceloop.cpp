@@ -73,14 +73,6 @@ inline bool FaceFacesEye(const Face& f, const Vec3* eye) {
   return n.x * dx + n.y * dy + n.z * dz < 0.0f;
 }
 
-// Points the tint table at the face's shade row; false when there is no shade table.
-inline bool SetLightRow(CRenderContext* rc, const Face& f) {
-  if (rc->shadeTable == nullptr || rc->shadeLevels <= 0) return false;
-  const int32_t row = LightRowForNormal(&g_FacePlanePool[f.plane].normal, rc->shadeLevels);
-  rc->tintTable = rc->shadeTable + static_cast<size_t>(row) * 256;
-  return true;
-}
-
 // Resets the clip pool and back-face tests face i; then, unless the face lies wholly inside
 // the frustum, gathers it (into in) and frustum-clips it (into out). The face, or nullptr when
 // nothing of it is left to draw; *whole is set when the face is drawn as it stands, from its
@@ -123,6 +115,19 @@ inline void GatherWhole(int32_t i, ClipList* out) {
     ClipGatherFace(i, out);
 }
 
+// The shade row of a face normal: turned by the rotation of m (Mat34RotateVector), dotted
+// with the light (Vec3Dot), each term in their order.
+inline int32_t LightRowOf(const Vec3& v, const Mat34& m, const Vec3& light, int32_t levels) {
+  const float nx = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0];
+  const float ny = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1];
+  const float nz = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2];
+  const float l = nx * light.x + ny * light.y + nz * light.z;
+  const int64_t row = -static_cast<int64_t>(FloatToIntSat((l + 1.0f) * -8.0f));
+  if (row < 0) return 0;
+  if (row > levels - 1) return levels - 1;
+  return static_cast<int32_t>(row);
+}
+
 enum class Proj { Context, Portrait, Landscape };
 
 // In landscape every texture is stored turned clockwise; the face's texture coordinates turn
@@ -140,14 +145,27 @@ struct ProjSetup {
   float scale, cx, cy;
   float side;  // texture side, for turning coordinates
   bool turn;
+  Mat34 cameraToWorld;  // for the light rows
+  Vec3 light;
   explicit ProjSetup(const CRenderContext* rc)
       : m(g_ModelViewMatrix),
         scale(g_ProjectionInfo.projectionScale),
         cx(rc->centreX),
         cy(rc->centreY),
         side(static_cast<float>(rc->textureSide)),
-        turn(rc->landscape != 0) {}
+        turn(rc->landscape != 0),
+        cameraToWorld(g_CameraToWorld),
+        light(g_LightVector) {}
 };
+
+// Points the tint table at the face's shade row; false when there is no shade table.
+inline bool SetLightRow(CRenderContext* rc, const ProjSetup& ps, const Face& f) {
+  if (rc->shadeTable == nullptr || rc->shadeLevels <= 0) return false;
+  const int32_t row =
+      LightRowOf(g_FacePlanePool[f.plane].normal, ps.cameraToWorld, ps.light, rc->shadeLevels);
+  rc->tintTable = rc->shadeTable + static_cast<size_t>(row) * 256;
+  return true;
+}
 
 // Texture coordinates (turned in landscape) times the corner's w.
 inline void TurnAndWeigh(const ProjSetup& ps, bool turn, float u, float v, ScreenVertex* out) {
@@ -256,7 +274,7 @@ void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3*
     if (f == nullptr) continue;
     ScreenPolygon poly;
     if (!ProjectFace<kProj, true>(rc, ps, *f, whole, &out, &poly)) continue;
-    if (kLit && !SetLightRow(rc, *f)) continue;
+    if (kLit && !SetLightRow(rc, ps, *f)) continue;
     rc->spanFiller(rc, &poly);
   }
 }
@@ -271,7 +289,7 @@ void LitFlatFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* 
     const Face* f = ClipFace<false>(i, eye, &in, &out, &whole);
     if (f == nullptr) continue;
     if ((whole ? f->vertexCount : out.count) > SCREEN_POLYGON_MAX) continue;
-    if (!SetLightRow(rc, *f)) continue;
+    if (!SetLightRow(rc, ps, *f)) continue;
     rc->flatColour = rc->tintTable[rc->litBaseColour & 0xFF];
     ScreenPolygon poly;
     ProjectFace<kProj, false>(rc, ps, *f, whole, &out, &poly);
@@ -283,13 +301,7 @@ void LitFlatFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* 
 }  // namespace
 
 int32_t LightRowForNormal(const Vec3* normal, int32_t levels) {
-  Vec3 n;
-  Mat34RotateVector(&n, normal, &g_CameraToWorld);
-  const float l = Vec3Dot(&n, &g_LightVector);
-  const int64_t row = -static_cast<int64_t>(FloatToIntSat((l + 1.0f) * -8.0f));
-  if (row < 0) return 0;
-  if (row > levels - 1) return levels - 1;
-  return static_cast<int32_t>(row);
+  return LightRowOf(*normal, g_CameraToWorld, g_LightVector, levels);
 }
 
 int32_t LightLevel(const Vec3* normal) {
