@@ -3,6 +3,7 @@
 // side by side), upright and Wide.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -33,25 +34,31 @@ void FillPalette(Scene* s) {
                      static_cast<uint8_t>((c * 7) & 255), 0};
 }
 
+// Fresh pools of the given sizes holding the four texture coordinates; the load state for
+// adding faces over them.
+ModelLoadState StartPools(const GeometryCounts& counts, const std::array<TexCoord, 4>& uv) {
+  GeoFreePools();
+  GeoAllocPools(&counts);
+  for (const TexCoord& t : uv) g_TexCoordPool[g_TexCoordCount++] = t;
+  ModelLoadState st;
+  ModelLoadStateInit(&st);
+  st.texCoordBase = 0;
+  return st;
+}
+
 float Height(int32_t i, int32_t j) {
   return 1.5f * std::sin(static_cast<float>(i) * 0.35f) * std::cos(static_cast<float>(j) * 0.27f);
 }
 
 // A rolling terrain of quads with raised blocks on it, built through the pool appenders.
 void BuildScene(Scene* s) {
-  GeoFreePools();
   const int32_t blocks = 64;
   GeometryCounts counts{};
   counts.vertices = (kGrid + 1) * (kGrid + 1) + blocks * 8;
   counts.texCoords = 4;
   counts.faces = kGrid * kGrid + blocks * 5;
   counts.faceVertices = counts.faces * 4;
-  GeoAllocPools(&counts);
-  const TexCoord uv[4] = {{0, 0}, {0, 63}, {63, 63}, {63, 0}};
-  for (const TexCoord& t : uv) g_TexCoordPool[g_TexCoordCount++] = t;
-  ModelLoadState st;
-  ModelLoadStateInit(&st);
-  st.texCoordBase = 0;
+  ModelLoadState st = StartPools(counts, {{{0, 0}, {0, 63}, {63, 63}, {63, 0}}});
   for (int32_t j = 0; j <= kGrid; ++j)
     for (int32_t i = 0; i <= kGrid; ++i)
       g_VertexPool[g_VertexCount++] = {static_cast<float>(i - kGrid / 2) * 2.0f, Height(i, j),
@@ -93,18 +100,12 @@ void BuildScene(Scene* s) {
 void BuildPeerScene(Scene* s) {
   constexpr int32_t grid = 50;
   constexpr float step = 2.0f;
-  GeoFreePools();
   GeometryCounts counts{};
   counts.vertices = (grid + 1) * (grid + 1);
   counts.texCoords = 4;
   counts.faces = 2 * grid * grid;
   counts.faceVertices = counts.faces * 3;
-  GeoAllocPools(&counts);
-  const TexCoord uv[4] = {{0, 0}, {127, 0}, {127, 127}, {0, 127}};
-  for (const TexCoord& t : uv) g_TexCoordPool[g_TexCoordCount++] = t;
-  ModelLoadState st;
-  ModelLoadStateInit(&st);
-  st.texCoordBase = 0;
+  ModelLoadState st = StartPools(counts, {{{0, 0}, {127, 0}, {127, 127}, {0, 127}}});
   for (int32_t j = 0; j <= grid; ++j)
     for (int32_t i = 0; i <= grid; ++i) {
       const float x = static_cast<float>(i - grid / 2) * step, z = -static_cast<float>(j) * step;
