@@ -133,13 +133,18 @@ enum class Proj { Context, Portrait, Landscape };
 // In landscape every texture is stored turned clockwise; the face's texture coordinates turn
 // with it, so that textured faces look as they do upright. Coordinates are continuous: texel
 // row r covers [r, r + 1) and turns into the column covering (S - r - 1, S - r].
-inline void TurnUV(const CRenderContext* rc, float* u, float* v) {
+inline void TurnCoords(float side, float* u, float* v) {
   const float t = *u;
-  *u = static_cast<float>(rc->textureSide) - *v;
+  *u = side - *v;
   *v = t;
 }
 
-// What the projection of one face loop call reads: the model-view matrix, scale and centre.
+inline void TurnUV(const CRenderContext* rc, float* u, float* v) {
+  TurnCoords(static_cast<float>(rc->textureSide), u, v);
+}
+
+// What the corners and light rows of one face loop call read: the model-view matrix, scale
+// and centre, the texture side and orientation, the camera turn and the light.
 struct ProjSetup {
   Mat34 m;
   float scale, cx, cy;
@@ -169,11 +174,7 @@ inline bool SetLightRow(CRenderContext* rc, const ProjSetup& ps, const Face& f) 
 
 // Texture coordinates (turned in landscape) times the corner's w.
 inline void TurnAndWeigh(const ProjSetup& ps, bool turn, float u, float v, ScreenVertex* out) {
-  if (turn) {
-    const float t = u;
-    u = ps.side - v;
-    v = t;
-  }
+  if (turn) TurnCoords(ps.side, &u, &v);
   out->uw = u * out->w;
   out->vw = v * out->w;
 }
