@@ -134,6 +134,7 @@ class FramesTest : public ::testing::Test {
     rc.UpdateProjection();
     rc.BuildShadeTable(SHADE_LEVELS);
     if (c.landscape) rc.SetRenderType(RENDER_LANDSCAPE);
+    g_Palette = nullptr;  // read only by the shade table build
     rc.texels = texture.data();
     rc.textureLog2 = kTexLog2;
     rc.textureSide = side;
@@ -156,7 +157,6 @@ class FramesTest : public ::testing::Test {
     uint64_t h = Fnv(14695981039346656037ull, frame.data(), frame.size());
     if (rc.zBuffer != nullptr)
       h = Fnv(h, rc.zBuffer, static_cast<size_t>(rc.pitch) * rc.bufferHeight * sizeof(float));
-    g_Palette = nullptr;
     return h;
   }
 };
