@@ -1,6 +1,9 @@
-// Frames per second and pixels per second of the renderer pipeline at the game's 240 x 296.
+// Frames per second and pixels per second of the renderer pipeline at the game's 240 x 296:
+// a terrain with raised blocks, and the peer's scene (bench/renderer_peer.sh runs the two
+// side by side), upright and Wide.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -18,11 +21,30 @@ constexpr int32_t kGrid = 48;  // kGrid x kGrid terrain quads, plus the sides of
 
 struct Scene {
   std::vector<uint8_t> frame = std::vector<uint8_t>(kW * kH);
+  int32_t texLog2 = 6;
   std::vector<uint8_t> texture = std::vector<uint8_t>(64 * 64);
   std::vector<PaletteEntry> palette = std::vector<PaletteEntry>(256);
   int32_t faces = 0;
-  Vec3 eye;
+  Vec3 eye = {0.0f, 9.0f, 6.0f}, target = {0.0f, 0.0f, -30.0f}, up = {0.0f, 19.0f, 8.0f};
 };
+
+void FillPalette(Scene* s) {
+  for (int32_t c = 0; c < 256; ++c)
+    s->palette[c] = {static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c),
+                     static_cast<uint8_t>((c * 7) & 255), 0};
+}
+
+// Fresh pools of the given sizes holding the four texture coordinates; the load state for
+// adding faces over them.
+ModelLoadState StartPools(const GeometryCounts& counts, const std::array<TexCoord, 4>& uv) {
+  GeoFreePools();
+  GeoAllocPools(&counts);
+  for (const TexCoord& t : uv) g_TexCoordPool[g_TexCoordCount++] = t;
+  ModelLoadState st;
+  ModelLoadStateInit(&st);
+  st.texCoordBase = 0;
+  return st;
+}
 
 float Height(int32_t i, int32_t j) {
   return 1.5f * std::sin(static_cast<float>(i) * 0.35f) * std::cos(static_cast<float>(j) * 0.27f);
@@ -30,19 +52,13 @@ float Height(int32_t i, int32_t j) {
 
 // A rolling terrain of quads with raised blocks on it, built through the pool appenders.
 void BuildScene(Scene* s) {
-  GeoFreePools();
   const int32_t blocks = 64;
   GeometryCounts counts{};
   counts.vertices = (kGrid + 1) * (kGrid + 1) + blocks * 8;
   counts.texCoords = 4;
   counts.faces = kGrid * kGrid + blocks * 5;
   counts.faceVertices = counts.faces * 4;
-  GeoAllocPools(&counts);
-  const TexCoord uv[4] = {{0, 0}, {0, 63}, {63, 63}, {63, 0}};
-  for (const TexCoord& t : uv) g_TexCoordPool[g_TexCoordCount++] = t;
-  ModelLoadState st;
-  ModelLoadStateInit(&st);
-  st.texCoordBase = 0;
+  ModelLoadState st = StartPools(counts, {{{0, 0}, {0, 63}, {63, 63}, {63, 0}}});
   for (int32_t j = 0; j <= kGrid; ++j)
     for (int32_t i = 0; i <= kGrid; ++i)
       g_VertexPool[g_VertexCount++] = {static_cast<float>(i - kGrid / 2) * 2.0f, Height(i, j),
@@ -75,9 +91,45 @@ void BuildScene(Scene* s) {
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 64; ++x)
       s->texture[y * 64 + x] = static_cast<uint8_t>(((x / 8 + y / 8) & 1) ? 40 + x : 160 + y);
-  for (int32_t c = 0; c < 256; ++c)
-    s->palette[c] = {static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c),
-                     static_cast<uint8_t>((c * 7) & 255), 0};
+  FillPalette(s);
+}
+
+// The peer's scene: a 50 x 50 grid of 2-unit cells split into 5000 triangles over rolling
+// heights, a 128 x 128 texture, the eye 8 up and 2 back looking 12 degrees down; about 61% of
+// the upright frame is covered.
+void BuildPeerScene(Scene* s) {
+  constexpr int32_t grid = 50;
+  constexpr float step = 2.0f;
+  GeometryCounts counts{};
+  counts.vertices = (grid + 1) * (grid + 1);
+  counts.texCoords = 4;
+  counts.faces = 2 * grid * grid;
+  counts.faceVertices = counts.faces * 3;
+  ModelLoadState st = StartPools(counts, {{{0, 0}, {127, 0}, {127, 127}, {0, 127}}});
+  for (int32_t j = 0; j <= grid; ++j)
+    for (int32_t i = 0; i <= grid; ++i) {
+      const float x = static_cast<float>(i - grid / 2) * step, z = -static_cast<float>(j) * step;
+      g_VertexPool[g_VertexCount++] = {x, std::sin(x * 0.15f) * std::cos(z * 0.11f) * 3.0f, z};
+    }
+  for (int32_t j = 0; j < grid; ++j)
+    for (int32_t i = 0; i < grid; ++i) {
+      const int16_t a = static_cast<int16_t>(j * (grid + 1) + i);
+      const int16_t b = static_cast<int16_t>(a + 1), c = static_cast<int16_t>(a + grid + 2),
+                    d = static_cast<int16_t>(a + grid + 1);
+      const int16_t t0[3] = {a, b, c}, t1[3] = {a, c, d};
+      const int16_t u0[3] = {0, 1, 2}, u1[3] = {0, 2, 3};
+      GeoAddFace(3, t0, u0, &st);
+      GeoAddFace(3, t1, u1, &st);
+    }
+  s->faces = g_FaceCount;
+  s->texLog2 = 7;
+  s->texture.assign(128 * 128, 0);
+  for (int32_t i = 0; i < 128 * 128; ++i) s->texture[i] = static_cast<uint8_t>((i * 7) & 255);
+  FillPalette(s);
+  const float a = 12.0f * 3.14159265f / 180.0f;
+  s->eye = {0.0f, 8.0f, 2.0f};
+  s->target = {0.0f, 8.0f - 10.0f * std::sin(a), 2.0f - 10.0f * std::cos(a)};
+  s->up = {0.0f, 8.0f + std::cos(a), 2.0f - std::sin(a)};
 }
 
 void SetUpContext(CRenderContext* rc, Scene* s, int32_t type, bool landscape) {
@@ -90,23 +142,22 @@ void SetUpContext(CRenderContext* rc, Scene* s, int32_t type, bool landscape) {
   rc->BuildShadeTable(SHADE_LEVELS);
   if (landscape) rc->SetRenderType(RENDER_LANDSCAPE);
   rc->texels = s->texture.data();
-  rc->textureLog2 = 6;
-  rc->textureSide = 64;
-  rc->textureMask = 64 * 64 - 1;
+  rc->textureLog2 = s->texLog2;
+  rc->textureSide = 1 << s->texLog2;
+  rc->textureMask = (1u << (2 * s->texLog2)) - 1;
   Camera cam;
-  const Vec3 eye = {0.0f, 9.0f, 6.0f}, target = {0.0f, 0.0f, -30.0f}, up = {0.0f, 19.0f, 8.0f};
-  CameraSet(&cam, &eye, &target, &up);
+  CameraSet(&cam, &s->eye, &s->target, &s->up);
   ViewSetCamera(&cam);
   ViewBuildFrustum();
   g_ModelViewMatrix = g_ViewMatrix;
   LightReset();
   ViewSetCamera(&cam);
-  s->eye = eye;
 }
 
-void Frames(benchmark::State& state, int32_t type, bool landscape) {
+void Frames(benchmark::State& state, int32_t type, bool landscape, void (*build)(Scene*)) {
   static Scene scene;
-  BuildScene(&scene);
+  scene = Scene();
+  build(&scene);
   CRenderContext rc;
   SetUpContext(&rc, &scene, type, landscape);
   for (auto _ : state) {
@@ -118,6 +169,7 @@ void Frames(benchmark::State& state, int32_t type, bool landscape) {
   int64_t covered = 0;
   for (int32_t i = 0; i < kW * kH; ++i) covered += rc.zBuffer[i] > 0.0f;
   state.counters["faces"] = scene.faces;
+  state.counters["covered %"] = 100.0 * static_cast<double>(covered) / (kW * kH);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
   state.counters["screen px/s"] = benchmark::Counter(
@@ -127,10 +179,24 @@ void Frames(benchmark::State& state, int32_t type, bool landscape) {
   GeoFreePools();
 }
 
-void BM_FrameLitTexturedPortrait(benchmark::State& s) { Frames(s, RENDER_LIT_TEXTURED, false); }
-void BM_FrameLitTexturedLandscape(benchmark::State& s) { Frames(s, RENDER_LIT_TEXTURED, true); }
-void BM_FrameTexturedZPortrait(benchmark::State& s) { Frames(s, RENDER_TEXTURED_Z_FAST, false); }
-void BM_FrameTexturedZLandscape(benchmark::State& s) { Frames(s, RENDER_TEXTURED_Z_FAST, true); }
+void BM_FrameLitTexturedPortrait(benchmark::State& s) {
+  Frames(s, RENDER_LIT_TEXTURED, false, BuildScene);
+}
+void BM_FrameLitTexturedLandscape(benchmark::State& s) {
+  Frames(s, RENDER_LIT_TEXTURED, true, BuildScene);
+}
+void BM_FrameTexturedZPortrait(benchmark::State& s) {
+  Frames(s, RENDER_TEXTURED_Z_FAST, false, BuildScene);
+}
+void BM_FrameTexturedZLandscape(benchmark::State& s) {
+  Frames(s, RENDER_TEXTURED_Z_FAST, true, BuildScene);
+}
+void BM_PeerSceneUpright(benchmark::State& s) {
+  Frames(s, RENDER_LIT_TEXTURED, false, BuildPeerScene);
+}
+void BM_PeerSceneWide(benchmark::State& s) { Frames(s, RENDER_LIT_TEXTURED, true, BuildPeerScene); }
+BENCHMARK(BM_PeerSceneUpright);
+BENCHMARK(BM_PeerSceneWide);
 BENCHMARK(BM_FrameLitTexturedPortrait);
 BENCHMARK(BM_FrameLitTexturedLandscape);
 BENCHMARK(BM_FrameTexturedZPortrait);

@@ -40,6 +40,41 @@ void ClipGatherFaceTransformed(int32_t face, ClipList* out, const Mat34* m);
 int32_t ClipGatherFaceFar(int32_t face, ClipList* out);
 void ClipAddPoint(ClipList* list, const Vec3* point);
 
+// Where a face of g_FacePool lies against g_FrustumPlanes, by the clipper's own corner test:
+// every corner inside all four planes (clipping would keep the face as it is), every corner
+// beyond one plane by more than rounding can bring back (clipping would leave nothing), or
+// across (the face has to be clipped).
+enum class FaceSide { Inside, Beyond, Across };
+FaceSide ClipFaceSide(int32_t face);
+
+// Bit j set when the point is inside frustum plane j, by the clipper's own test.
+inline uint32_t ClipInsideBits(const Vec3& p, const Plane* planes) {
+  uint32_t bits = 0;
+  for (uint32_t j = 0; j < 4; ++j)
+    bits |= static_cast<uint32_t>(planes[j].normal.x * p.x + planes[j].normal.y * p.y +
+                                      planes[j].normal.z * p.z >=
+                                  planes[j].d)
+            << j;
+  return bits;
+}
+
+// The faces beyond a plane that ClipFaceSideOf has to weigh against rounding.
+FaceSide ClipFaceSideNear(int32_t face, uint32_t any);
+
+// ClipFaceSide from the inside bits of the face's corners, and-ed (all) and or-ed (any).
+inline FaceSide ClipFaceSideOf(int32_t face, uint32_t all, uint32_t any) {
+  if (all == 15) return FaceSide::Inside;
+  // Beyond plane j while wholly inside the planes before it: the clipper reaches plane j with
+  // the face's own corners and keeps none of them.
+  for (uint32_t j = 0; j < 4; ++j) {
+    const uint32_t before = (1u << j) - 1;
+    if ((all & before) != before) break;
+    if ((any & (1u << j)) == 0) return FaceSide::Beyond;
+  }
+  if (any == 15) return FaceSide::Across;
+  return ClipFaceSideNear(face, any);
+}
+
 int32_t ClipPolygonPlane(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonPlaneUV(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonPlaneExtra(const ClipList* in, ClipList* out, const Plane* plane);

@@ -35,16 +35,13 @@ inline float TexRun(const TexSpanState& s, uint8_t* p, float* z, int32_t count, 
 template <bool kZ, bool kTint>
 inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pitch, int32_t xl,
                     int32_t xr, const SpanEdge& l, const SpanEdge& r) {
-  const float k = 1.0f / static_cast<float>(static_cast<int64_t>(xr) - xl);
+  SpanClip c;
+  if (!ClipSpan(xl, xr, pitch, &c)) return;
+  const float k = RecipCount(static_cast<int64_t>(xr) - xl);
   const float dw = (r.w - l.w) * k;
   const float duw = (r.uw - l.uw) * k;
   const float dvw = (r.vw - l.vw) * k;
-  const float dw32 = dw * 32.0f;
-  const float duw32 = duw * 32.0f;
-  const float dvw32 = dvw * 32.0f;
   float w = l.w, uw = l.uw, vw = l.vw;
-  SpanClip c;
-  if (!ClipSpan(xl, xr, pitch, &c)) return;
   if (c.skipped > 0) {
     const float sk = static_cast<float>(c.skipped);
     w += dw * sk;
@@ -53,6 +50,18 @@ inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pi
   }
   uint8_t* p = row + c.x0;
   float* z = kZ ? zrow + c.x0 : nullptr;
+  if (c.count == 1) {
+    // One pixel: the texel at the exact start, no steps needed.
+    const float q = 1024.0f / w;
+    const int32_t us = FloatToIntSat(q * uw);
+    const int32_t vs = FloatToIntSat(q * vw);
+    TexRun<kZ, kTint>(s, p, z, 1, w, 0.0f, static_cast<uint32_t>(us), 0,
+                      static_cast<uint32_t>(vs) << s.log2, 0);
+    return;
+  }
+  const float dw32 = dw * 32.0f;
+  const float duw32 = duw * 32.0f;
+  const float dvw32 = dvw * 32.0f;
   for (int32_t left = c.count; left > 0; left -= 32) {
     const int32_t run = left < 32 ? left : 32;
     float q = 1024.0f / w;
@@ -88,7 +97,8 @@ void TexFill(CRenderContext* rc, const ScreenPolygon* poly) {
   uint8_t* const target = rc->drawTarget;
   float* const zbuf = rc->zBuffer;
   const int32_t pitch = rc->pitch;
-  SpanWalk(poly->v, poly->count, rc->bufferHeight, SpanEdgeSetup,
+  SpanWalk(poly->v, poly->count, rc->bufferHeight,
+           [](SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) { SpanEdgeBegin(e, a, b); },
            [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
              const size_t off = static_cast<size_t>(y) * static_cast<size_t>(pitch);
              TexSpan<kZ, kTint>(s, target + off, kZ ? zbuf + off : nullptr, pitch, xl, xr, l, r);

@@ -1,26 +1,25 @@
 // Edge set-up of the span walk.
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
+#include "renderer/spanwalk.h"
+
+namespace {
+
+struct RecipTable {
+  float v[RECIP_TABLE_SIZE];
+  RecipTable() {
+    v[0] = 0.0f;
+    for (int32_t n = 1; n < RECIP_TABLE_SIZE; ++n) v[n] = 1.0f / static_cast<float>(n);
+  }
+};
+const RecipTable kRecip;
+
+}  // namespace
+
+const float* const g_RecipTable = kRecip.v;
 
 void SpanEdgeSetup(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
-  const int32_t rows = WrapSub(b->y, a->y);
-  e->rowsLeft = rows;
-  e->x = WrapAdd(WrapShl(a->x, 10), 1023);
-  e->y = a->y;
-  e->w = a->w;
-  e->uw = a->uw;
-  e->vw = a->vw;
-  if (rows != 0) {
-    const int64_t dx = static_cast<int64_t>(WrapShl(WrapSub(b->x, a->x), 10));
-    e->xStep = static_cast<int32_t>(static_cast<uint32_t>(dx / rows));
-    const float inv = 1.0f / static_cast<float>(rows);
-    e->wStep = (b->w - a->w) * inv;
-    e->uwStep = (b->uw - a->uw) * inv;
-    e->vwStep = (b->vw - a->vw) * inv;
-  } else {
-    e->xStep = 0;
-    e->wStep = e->uwStep = e->vwStep = 0.0f;
-  }
+  SpanEdgeBegin(e, a, b);
 }
 
 void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b) {
@@ -32,9 +31,8 @@ void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b) {
   e->uw = e->vw = 0.0f;
   e->uwStep = e->vwStep = 0.0f;
   if (rows != 0) {
-    const int64_t dx = static_cast<int64_t>(WrapShl(WrapSub(b->x, a->x), 10));
-    e->xStep = static_cast<int32_t>(static_cast<uint32_t>(dx / rows));
-    e->wStep = (b->w - a->w) * (1.0f / static_cast<float>(rows));
+    e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
+    e->wStep = (b->w - a->w) * RecipCount(rows);
   } else {
     e->xStep = 0;
     e->wStep = 0.0f;

@@ -7,6 +7,33 @@
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
 
+// The 22.10 x step of an edge over `rows` rows, wrapped to 32 bits: the quotient of the
+// 64-bit division, which only -1 rows can take past 32 bits.
+inline int32_t EdgeXStep(int32_t dx, int32_t rows) {
+  return rows == -1 ? WrapSub(0, dx) : dx / rows;
+}
+
+// Starts an edge from corner a down to corner b.
+inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
+  const int32_t rows = WrapSub(b->y, a->y);
+  e->rowsLeft = rows;
+  e->x = WrapAdd(WrapShl(a->x, 10), 1023);
+  e->y = a->y;
+  e->w = a->w;
+  e->uw = a->uw;
+  e->vw = a->vw;
+  if (rows != 0) {
+    e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
+    const float inv = RecipCount(rows);
+    e->wStep = (b->w - a->w) * inv;
+    e->uwStep = (b->uw - a->uw) * inv;
+    e->vwStep = (b->vw - a->vw) * inv;
+  } else {
+    e->xStep = 0;
+    e->wStep = e->uwStep = e->vwStep = 0.0f;
+  }
+}
+
 // Moves an edge on by `rows` rows at once (used only above the top of the buffer).
 inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
   const float r = static_cast<float>(rows);
