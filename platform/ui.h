@@ -589,6 +589,18 @@ LONG GetMessageTime();
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
+#define QS_POSTMESSAGE 0x0008
+#define QS_SENDMESSAGE 0x0040
+#define QS_INPUT 0x0407
+#define QS_ALLINPUT 0x04FF
+// Waits for one of the handles (WAIT_OBJECT_0 + i) or for a message of the mask
+// in the calling thread's queue (WAIT_OBJECT_0 + count); waitAll is not offered.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask);
+// As WaitForMultipleObjects (any one), but messages that other threads send to
+// the caller's windows are handled meanwhile, so that a window waiting for a
+// worker serves the worker's SendMessage, SetWindowText and EndDialog calls.
+DWORD WaitHandlingSentMessages(DWORD count, const HANDLE* handles, DWORD ms);
+
 // ---------------------------------------------------------------------------
 // Painting
 

@@ -13,5 +13,11 @@ ox_build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE
 ox_build asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_WERROR=ON -DOX_BENCH=OFF
 (cd "$OX_TOP/build/asan" && ASAN_OPTIONS=detect_leaks=1 ctest -j "$OX_JOBS" --output-on-failure --timeout 300)
 
+# The worker and dialog tests under ThreadSanitizer (only their own target).
+cmake -S "$OX_TOP" -B "$OX_TOP/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TSAN=ON -DOX_BENCH=OFF \
+  -DOX_WERROR=ON >/dev/null
+cmake --build "$OX_TOP/build/tsan" -j "$OX_JOBS" --target desktop_threads_test
+(cd "$OX_TOP/build/tsan/tests/desktop_threads" && TSAN_OPTIONS=halt_on_error=1 ./desktop_threads_test)
+
 ox_build ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_WERROR=ON
 cd "$OX_TOP/build/ci" && ctest -j "$OX_JOBS" --output-on-failure --timeout 300

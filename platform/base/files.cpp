@@ -50,11 +50,7 @@ RootState& R() {
 
 std::string DefaultRoot() {
   if (const char* env = std::getenv("OX_DEVICE_ROOT"); env && *env) return env;
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-  else base = "/tmp";
-  return base + "/ostrilan2/device";
+  return plat::detail::DataHome() + "/ostrilan2/device";
 }
 
 DWORD ErrnoToError(int e, bool missingDir = false) {
@@ -152,7 +148,7 @@ bool FindEntry(const std::string& dir, const std::u16string& elem, std::string* 
 Resolved Resolve(const WCHAR* path, std::string* host, bool wildLast = false, std::u16string* last = nullptr) {
   std::vector<std::u16string> elems;
   if (!SplitDevicePath(path, wildLast, &elems)) return Resolved::Refused;
-  std::string cur = plat::DeviceRoot();
+  std::string cur = plat::detail::FileRoot();
   thread_local std::string made;  // the root this thread last made sure of
   if (made != cur) {
     plat::detail::MakeDirs(cur);
@@ -268,7 +264,26 @@ bool WildMatch(const char16_t* p, const char16_t* s) {
 
 }  // namespace
 
+namespace {
+thread_local std::string t_fileRoot;  // empty: the device root
+}
+
 namespace plat {
+
+std::string detail::DataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share";
+  return "/tmp";
+}
+
+detail::ScopedFileRoot::ScopedFileRoot(std::string hostDir) : saved_(std::move(t_fileRoot)) {
+  while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
+  t_fileRoot = std::move(hostDir);
+}
+
+detail::ScopedFileRoot::~ScopedFileRoot() { t_fileRoot = std::move(saved_); }
+
+std::string detail::FileRoot() { return t_fileRoot.empty() ? DeviceRoot() : t_fileRoot; }
 
 void detail::MakeDirs(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
@@ -611,8 +626,9 @@ BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES sa) {
 BOOL RemoveDirectoryW(LPCWSTR name) {
   std::string host;
   if (!ResolveExisting(name, &host)) return FALSE;
-  if (host == plat::DeviceRoot() || ::rmdir(host.c_str()) != 0) {
-    SetLastError(host == plat::DeviceRoot() ? ERROR_ACCESS_DENIED : ErrnoToError(errno));
+  const std::string root = plat::detail::FileRoot();
+  if (host == root || ::rmdir(host.c_str()) != 0) {
+    SetLastError(host == root ? ERROR_ACCESS_DENIED : ErrnoToError(errno));
     return FALSE;
   }
   return TRUE;

@@ -32,10 +32,28 @@ bool RemoveHandle(HANDLE h);
 char16_t AnsiCharToUnicode(unsigned char b);
 char UnicodeToAnsiChar(char16_t c);
 
+// $XDG_DATA_HOME, else ~/.local/share, else /tmp.
+std::string DataHome();
+
 // Makes a host folder and its missing parents.
 void MakeDirs(const std::string& path);
 
 // Lower-case folding used for case-insensitive names.
 std::u16string Fold(std::u16string_view s);
+
+// While it lives, the calling thread's file calls resolve under another host
+// folder (the desktop's own file system) instead of the device root; nests.
+class ScopedFileRoot {
+ public:
+  explicit ScopedFileRoot(std::string hostDir);
+  ~ScopedFileRoot();
+  ScopedFileRoot(const ScopedFileRoot&) = delete;
+  ScopedFileRoot& operator=(const ScopedFileRoot&) = delete;
+
+ private:
+  std::string saved_;
+};
+// The folder the calling thread's file calls resolve under.
+std::string FileRoot();
 
 }  // namespace plat::detail

@@ -633,19 +633,21 @@ LONG RegistryStore::EnumKey(std::u16string_view key, DWORD index, std::u16string
   return ERROR_SUCCESS;
 }
 
-RegistryStore& DeviceRegistry() {
+RegistryStore& RegistryIn(const std::string& hostDir) {
   static std::mutex mu;
   static std::map<std::string, std::unique_ptr<RegistryStore>>* stores =
       new std::map<std::string, std::unique_ptr<RegistryStore>>;
-  std::string file = DeviceRoot() + "/registry.txt";
+  std::string file = hostDir + "/registry.txt";
   std::lock_guard lock(mu);
   auto& s = (*stores)[file];
   if (!s) {
-    detail::MakeDirs(DeviceRoot());
+    detail::MakeDirs(hostDir);
     s = std::make_unique<RegistryStore>(file);
   }
   return *s;
 }
+
+RegistryStore& DeviceRegistry() { return RegistryIn(DeviceRoot()); }
 
 void SetLocalRegistry(RegistryStore* store) {
   HandleTable& t = HT();

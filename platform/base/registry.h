@@ -90,6 +90,8 @@ class RegistryStore {
   Content content_;
 };
 
+// The store of "registry.txt" in a host folder (one store per file).
+RegistryStore& RegistryIn(const std::string& hostDir);
 // The device's registry: "registry.txt" in the device root (follows SetDeviceRoot).
 RegistryStore& DeviceRegistry();
 // The store behind the predefined HKEYs (HKEY_LOCAL_MACHINE...): the device's

@@ -7,6 +7,7 @@
 #include "platform/base.h"
 #include "platform/ui.h"
 #include "platform/ui/controls_internal.h"
+#include "platform/ui/internal.h"
 
 namespace plat::ui {
 namespace {
@@ -415,6 +416,8 @@ INT_PTR DialogBoxParamW(HINSTANCE inst, LPCWSTR name, HWND parent, DLGPROC proc,
 }
 
 BOOL EndDialog(HWND dlg, INT_PTR result) {
+  // From a worker: the dialog's own thread ends it.
+  if (OnOtherThread(dlg)) return (BOOL)RunOnWindowThread(dlg, [=] { return (LRESULT)EndDialog(dlg, result); });
   bool found = false;
   WithInfo(dlg, [&](DialogInfo& i) {
     i.ended = true;

@@ -304,6 +304,11 @@ int PumpOne(int* quitCode);
 // driven clock this is a timed wait: time moves only once every counted thread
 // waits too.
 void WaitForQueue(DWORD ms);
+// Runs call on the thread that owns hwnd (at once when that is the caller) and
+// returns its result; the caller waits as for SendMessage. 0 for no window.
+LRESULT RunOnWindowThread(HWND hwnd, std::function<LRESULT()> call);
+// Whether hwnd belongs to a thread other than the caller.
+bool OnOtherThread(HWND hwnd);
 // The cursor shown: true while the wait cursor is set.
 bool WaitCursorShown();
 

@@ -20,6 +20,7 @@ struct SentItem {
   UINT msg;
   WPARAM wp;
   LPARAM lp;
+  std::function<LRESULT()> call;  // run in place of a message when set
   LRESULT result = 0;
   bool done = false;
   std::mutex mu;
@@ -117,7 +118,7 @@ void ProcessSent(Queue& q) {
     LRESULT r = 0;
     if (Window* w = LookupWindow(item->hwnd)) {
       q.inSend++;
-      r = CallProc(w, item->msg, item->wp, item->lp);
+      r = item->call ? item->call() : CallProc(w, item->msg, item->wp, item->lp);
       q.inSend--;
     }
     std::lock_guard lock(item->mu);
@@ -125,6 +126,19 @@ void ProcessSent(Queue& q) {
     item->done = true;
     item->cv.notify_all();
   }
+}
+
+// Queues a sent item for another thread and waits until that thread handled it.
+LRESULT SendAcross(DWORD tid, const std::shared_ptr<SentItem>& item) {
+  Queue& q = QueueFor(tid);
+  {
+    std::lock_guard lock(q.mu);
+    q.sent.push_back(item);
+  }
+  Wake(q);
+  std::unique_lock lock(item->mu);
+  item->cv.wait(lock, [&] { return item->done; });
+  return item->result;
 }
 
 LPARAM ClientPoint(Window* w, int sx, int sy) {
@@ -454,6 +468,24 @@ void ForgetWindow(Window* w) {
   t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == w->id; }), t.end());
 }
 
+bool OnOtherThread(HWND hwnd) {
+  Window* w = LookupWindow(hwnd);
+  return w && w != Desktop() && w->threadId != GetCurrentThreadId();
+}
+
+LRESULT RunOnWindowThread(HWND hwnd, std::function<LRESULT()> call) {
+  Window* w = LookupWindow(hwnd);
+  if (!w || w == Desktop()) return 0;
+  if (w->threadId == GetCurrentThreadId()) return call();
+  auto item = std::make_shared<SentItem>();
+  item->hwnd = hwnd;
+  item->msg = WM_NULL;
+  item->wp = 0;
+  item->lp = 0;
+  item->call = std::move(call);
+  return SendAcross(w->threadId, item);
+}
+
 bool IsInputThread() { return g_inputThread == 0 || g_inputThread == GetCurrentThreadId(); }
 
 void ResetQueue() {
@@ -524,6 +556,49 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   return FALSE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask) {
+  if (waitAll || count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  Queue& q = MyQueue();
+  auto waiting = [&] {
+    std::lock_guard lock(q.mu);
+    return ((wakeMask & QS_SENDMESSAGE) && !q.sent.empty()) || ((wakeMask & QS_POSTMESSAGE) && !q.posted.empty()) ||
+           ((wakeMask & QS_INPUT) && !q.input.empty());
+  };
+  std::vector<HANDLE> all(handles, handles + count);
+  all.push_back(q.wake);
+  const DWORD start = Now();
+  for (;;) {
+    if (waiting()) return WAIT_OBJECT_0 + count;
+    DWORD left = ms;
+    if (ms != INFINITE) {
+      DWORD spent = Now() - start;
+      left = spent >= ms ? 0 : ms - spent;
+    }
+    // The queue's wake event also fires for messages outside the mask: look again.
+    DWORD r = WaitForMultipleObjects(DWORD(all.size()), all.data(), FALSE, left);
+    if (r == WAIT_FAILED || r < WAIT_OBJECT_0 + count) return r;
+    if (r == WAIT_TIMEOUT) return waiting() ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+  }
+}
+
+DWORD WaitHandlingSentMessages(DWORD count, const HANDLE* handles, DWORD ms) {
+  Queue& q = MyQueue();
+  const DWORD start = Now();
+  for (;;) {
+    ProcessSent(q);
+    DWORD left = ms;
+    if (ms != INFINITE) {
+      DWORD spent = Now() - start;
+      left = spent >= ms ? 0 : ms - spent;
+    }
+    DWORD r = MsgWaitForMultipleObjects(count, handles, FALSE, left, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + count) return r;
+  }
+}
+
 BOOL WaitMessage() {
   Queue& q = MyQueue();
   Pump(q);
@@ -588,15 +663,7 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   item->msg = msg;
   item->wp = wParam;
   item->lp = lParam;
-  Queue& q = QueueFor(w->threadId);
-  {
-    std::lock_guard lock(q.mu);
-    q.sent.push_back(item);
-  }
-  Wake(q);
-  std::unique_lock lock(item->mu);
-  item->cv.wait(lock, [&] { return item->done; });
-  return item->result;
+  return SendAcross(w->threadId, item);
 }
 
 BOOL SendNotifyMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

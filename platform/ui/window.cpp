@@ -230,7 +230,9 @@ Window* Desktop() {
     WT().windows.emplace(w->id, std::move(w));
     return p;
   }();
-  d->rect = RECT{0, 0, plat::screen::Width(), plat::screen::Height()};
+  // Written only when the screen changed size: any thread looks windows up.
+  const RECT screen{0, 0, plat::screen::Width(), plat::screen::Height()};
+  if (!EqualRect(&d->rect, &screen)) d->rect = screen;
   return d;
 }
 
@@ -638,6 +640,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 }
 
 BOOL DestroyWindow(HWND hwnd) {
+  if (OnOtherThread(hwnd)) return (BOOL)RunOnWindowThread(hwnd, [=] { return (LRESULT)DestroyWindow(hwnd); });
   Window* w = LookupWindow(hwnd);
   if (!w || w == Desktop()) return FALSE;
   if (w->destroying) return TRUE;
@@ -915,6 +918,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
 // Geometry
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
+  if (OnOtherThread(hwnd)) return (BOOL)RunOnWindowThread(hwnd, [=] { return (LRESULT)ShowWindow(hwnd, cmd); });
   Window* w = LookupWindow(hwnd);
   if (!w || w == Desktop()) return FALSE;
   switch (cmd) {
