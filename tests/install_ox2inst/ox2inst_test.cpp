@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "install/ox2inst/ox2inst.h"
+#include "tests/install_ox2inst/game_key.h"
 #include "platform/desktop/drivers.h"
 #include "platform/media.h"
 #include "platform/testing.h"
@@ -17,7 +18,6 @@ namespace {
 // Room for the 350-pixel dialogs.
 const bool kScreen = (plat::screen::SetSize(640, 480), true);
 
-const char16_t kGameKey[] = u"Software\\Apps\\Zentrik Ulmex";
 const char16_t kWaitTitle[] = u"Trying To Connect Mobile Device...";
 
 // Colours of the pictures: the docked device's title screen (sky) and the
@@ -69,27 +69,12 @@ class Ox2inst : public DesktopRoots {
 
   // The game key on the device with string and number values.
   void SetText(const char16_t* name, const std::u16string& text) {
-    Key([&](HKEY k) {
+    WithGameKey([&](HKEY k) {
       RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() * 2 + 2));
     });
   }
   void SetNumber(const char16_t* name, DWORD v) {
-    Key([&](HKEY k) { RegSetValueExW(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4); });
-  }
-  template <class F>
-  void Key(F f) {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    f(k);
-    RegCloseKey(k);
-  }
-  bool HasValue(const char16_t* name) {
-    HKEY k;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return false;
-    bool there = RegQueryValueExW(k, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(k);
-    return there;
+    WithGameKey([&](HKEY k) { RegSetValueExW(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4); });
   }
 
   // An older version on the device: the game folder, a folder beside it, a
@@ -277,7 +262,7 @@ TEST_F(Ox2inst, PrepareClearsAnOlderVersionInsideItsFolderOnly) {
   // Subfolders, files outside the folder and system files stay.
   for (const char* kept : {"Darudir/Old/keep.crs", "Other/notes.txt", "Windows/ulmex.cab", "Darudir/Empty/.keep"})
     EXPECT_TRUE(Exists(kept)) << kept;
-  for (const char16_t* v : {u"VER", u"InstlDir", u"IsvFile", u"CmdFile", u"CabFile", u"Sound"}) EXPECT_FALSE(HasValue(v));
+  for (const char16_t* v : {u"VER", u"InstlDir", u"IsvFile", u"CmdFile", u"CabFile", u"Sound"}) EXPECT_FALSE(HasGameValue(v));
   EXPECT_TRUE(plat::testing::MessageBoxes().empty());
   EXPECT_EQ(plat::rapi::OpenConnections(), 0);
 }
@@ -288,7 +273,7 @@ TEST_F(Ox2inst, PrepareLeavesTheCurrentVersionAlone) {
   EXPECT_EQ(Call("PrepareDevice"), 1);
   for (const char* kept : {"Darudir/ostrilan2.exe", "Darudir/1.gam", "Darudir/ulmex.isv", "Windows/ulmex.cab"})
     EXPECT_TRUE(Exists(kept)) << kept;
-  for (const char16_t* v : {u"VER", u"InstlDir", u"IsvFile", u"Sound"}) EXPECT_TRUE(HasValue(v));
+  for (const char16_t* v : {u"VER", u"InstlDir", u"IsvFile", u"Sound"}) EXPECT_TRUE(HasGameValue(v));
 }
 
 TEST_F(Ox2inst, PrepareLeavesAFolderWithoutTheProgramAndNeverARootOrSystemFolder) {
@@ -313,7 +298,7 @@ TEST_F(Ox2inst, PrepareLeavesAFolderWithoutTheProgramAndNeverARootOrSystemFolder
     EXPECT_EQ(Call("PrepareDevice"), 1);
     EXPECT_TRUE(Exists(c.kept));
     EXPECT_TRUE(Exists("Darudir/1.gam"));
-    EXPECT_FALSE(HasValue(u"VER"));  // the old version's values still go
+    EXPECT_FALSE(HasGameValue(u"VER"));  // the old version's values still go
   }
 }
 
@@ -327,7 +312,7 @@ TEST_F(Ox2inst, PrepareThatCannotWipeShowsTheErrorAndFails) {
   EXPECT_EQ(boxes[0].caption, u"Error");
   EXPECT_NE(boxes[0].text.find(u"could not be removed"), std::u16string::npos);
   EXPECT_TRUE(Exists("Darudir/locked?.dat"));
-  EXPECT_TRUE(HasValue(u"VER"));  // stopped before the values
+  EXPECT_TRUE(HasGameValue(u"VER"));  // stopped before the values
   EXPECT_EQ(plat::rapi::OpenConnections(), 0);
 }
 
@@ -347,7 +332,7 @@ TEST_F(Ox2inst, PrepareCancelledWhileWaitingForTheDeviceTouchesNothing) {
   EXPECT_EQ(Call("PrepareDevice"), 0);
   EXPECT_LT(plat::testing::Now(), 1200u);
   EXPECT_TRUE(Exists("Darudir/1.gam"));
-  EXPECT_TRUE(HasValue(u"VER"));
+  EXPECT_TRUE(HasGameValue(u"VER"));
   EXPECT_TRUE(plat::testing::MessageBoxes().empty());
   EXPECT_EQ(plat::rapi::OpenConnections(), 0);
 }

@@ -3,9 +3,9 @@
 #include "platform/desktop/drivers.h"
 #include "platform/testing.h"
 #include "tests/desktop_platform/desktop_fixture.h"
+#include "tests/install_ox2inst/game_key.h"
 
 namespace {
-const char16_t kGameKey[] = u"Software\\Apps\\Zentrik Ulmex";
 const char16_t* const kUserValues[] = {u"UDHS", u"UDLH", u"UDSTUT", u"UDST", u"NetworkUser"};
 const char16_t* const kKeptValues[] = {u"InstallDir", u"VER", u"Sound", u"Screen"};
 const char* const kData[] = {"Darudir/1.gam", "Darudir/4.gam", "Darudir/golfscore.sco", "Darudir/Pebble.sco",
@@ -23,28 +23,19 @@ class SetupOx2 : public DesktopRoots {
     plat::SetLibraryDir(OX_INSTALL_LIBRARY_DIR);
     for (const char* f : kData) Put(f, "data");
     for (const char* f : kKeptFiles) Put(f, "kept");
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    const BYTE one[4] = {1, 0, 0, 0};
-    for (const char16_t* v : kUserValues) RegSetValueExW(k, v, 0, REG_BINARY, one, 4);
-    for (const char16_t* v : kKeptValues) RegSetValueExW(k, v, 0, REG_BINARY, one, 4);
-    RegCloseKey(k);
+    WithGameKey([](HKEY k) {
+      const BYTE one[4] = {1, 0, 0, 0};
+      for (const char16_t* v : kUserValues) RegSetValueExW(k, v, 0, REG_BINARY, one, 4);
+      for (const char16_t* v : kKeptValues) RegSetValueExW(k, v, 0, REG_BINARY, one, 4);
+    });
   }
   void TearDown() override {
     plat::SetLibraryDir("");
     DesktopRoots::TearDown();
   }
-  bool HasValue(const char16_t* name) {
-    HKEY k;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kGameKey, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return false;
-    bool there = RegQueryValueExW(k, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(k);
-    return there;
-  }
   void ExpectKept() {
     for (const char* f : kKeptFiles) EXPECT_TRUE(Exists(f)) << f;
-    for (const char16_t* v : kKeptValues) EXPECT_TRUE(HasValue(v)) << plat::Utf16ToUtf8(v);
+    for (const char16_t* v : kKeptValues) EXPECT_TRUE(HasGameValue(v)) << plat::Utf16ToUtf8(v);
   }
 };
 
@@ -68,7 +59,7 @@ TEST_F(SetupOx2, RemovalAnsweredYesDeletesTheGameDataOnly) {
     EXPECT_EQ(run.initCode, codeUNINSTALL_INIT_CONTINUE);
     EXPECT_EQ(run.exitCode, codeUNINSTALL_EXIT_DONE);
     for (const char* f : kData) EXPECT_FALSE(Exists(f)) << f;
-    for (const char16_t* v : kUserValues) EXPECT_FALSE(HasValue(v)) << plat::Utf16ToUtf8(v);
+    for (const char16_t* v : kUserValues) EXPECT_FALSE(HasGameValue(v)) << plat::Utf16ToUtf8(v);
     ExpectKept();
     auto boxes = plat::testing::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -88,7 +79,7 @@ TEST_F(SetupOx2, RemovalAnsweredNoCancelsAndTouchesNothing) {
   EXPECT_EQ(run.initCode, codeUNINSTALL_INIT_CANCEL);
   EXPECT_EQ(run.exitCode, -1);
   for (const char* f : kData) EXPECT_TRUE(Exists(f)) << f;
-  for (const char16_t* v : kUserValues) EXPECT_TRUE(HasValue(v));
+  for (const char16_t* v : kUserValues) EXPECT_TRUE(HasGameValue(v));
   ExpectKept();
 }
 
@@ -101,7 +92,7 @@ TEST_F(SetupOx2, OverLongFolderDeletesNoFilesButTheValues) {
     ASSERT_TRUE(run.loaded);
     EXPECT_EQ(run.exitCode, codeUNINSTALL_EXIT_DONE);
     for (const char* f : kData) EXPECT_TRUE(Exists(f)) << f;
-    for (const char16_t* v : kUserValues) EXPECT_FALSE(HasValue(v));
+    for (const char16_t* v : kUserValues) EXPECT_FALSE(HasGameValue(v));
     ExpectKept();
   }
 }
