@@ -1117,6 +1117,9 @@ int Width();
 int Height();
 // Sets the screen size; only before the first window or DC exists.
 void SetSize(int width, int height);
+// The size a program's own window asks for (a desktop frame): taken only when
+// neither SetSize nor OX_SCREEN chose one.
+void SetDefaultSize(int width, int height);
 // The screen's colour at (x, y) as a COLORREF; CLR_INVALID outside.
 COLORREF Pixel(int x, int y);
 // Writes the screen to a PNG file; false on failure.
@@ -1137,3 +1140,5 @@ void ShareWindows();
 
 // Dialogs, the standard controls and the handheld shell.
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/commctrl.h"

@@ -25,6 +25,7 @@ bool RegisterStandardClasses() {
     RegisterListClasses();
     RegisterSmallControlClasses();
     RegisterShellClasses();
+    RegisterCommonBarClasses();
   });
   return true;
 }

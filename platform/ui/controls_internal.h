@@ -24,6 +24,7 @@ void RegisterListClasses();  // LISTBOX, COMBOBOX and the drop-down list
 void RegisterSmallControlClasses();  // SCROLLBAR, progress bar, up-down
 void RegisterShellClasses();
 void RegisterDialogClass();
+void RegisterCommonBarClasses();  // tool tips, toolbar, rebar, status bar
 
 // Reads a dialog template of a known size: its number of items, or -1 when
 // it is malformed or runs past the size.

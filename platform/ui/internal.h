@@ -245,6 +245,13 @@ struct Window {
   bool destroying = false;
   bool created = false;
   int paintCount = 0;  // BeginPaint calls, to spot a paint handler that validates nothing
+  UINT_PTR menu = 0;   // the menu bar of a top-level window (HMENU)
+  struct Scroll {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+  } vscroll, hscroll;
   HWND Handle() const { return (HWND)id; }
 };
 
@@ -259,6 +266,22 @@ Region VisibleRegion(const Window* w, bool client);  // screen coordinates
 void InvalidateWindow(Window* w, const RECT* clientRect, bool erase);
 void ExposeScreen(const RECT& screenRect);  // a screen area needs repainting
 void DrawNonClient(Window* w);
+// The frame's parts changed (menu bar or scroll bars shown or hidden): the
+// frame is drawn again and the window gets WM_SIZE.
+void FrameChanged(Window* w);
+// Menu bar and scroll bars (menus.cpp, scrollbars.cpp).
+constexpr int kMenuBarHeight = 20;
+constexpr int kScrollBarSize = 16;
+int MenuBarHeight(const Window* w);
+void DrawMenuBar(Window* w, HDC windowDC, const RECT& bar);  // bar in window coordinates
+bool MenuBarTap(Window* w, int sx, int sy);                  // true when the point is on the bar
+void DrawScrollBars(Window* w, HDC windowDC, const RECT& client);  // client in window coordinates
+bool ScrollBarPress(Window* w, int sx, int sy);
+// Posted to a window for a press on its menu bar or scroll bars (lParam: the
+// screen point); DefWindowProcW carries it out.
+constexpr UINT kNonClientPress = 0x03FD;
+void ForgetMenus(Window* w);
+bool HoverInput();
 Window* MainWindow();  // the first live top-level window without owner
 Window* HitTest(int sx, int sy);  // deepest visible window at a screen point
 std::vector<Window*> AllWindows();  // pre-order, parents before children

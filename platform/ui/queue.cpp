@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -169,7 +170,7 @@ bool RouteInput(const RawInput& in, MSG* out) {
       Window* cap = CaptureWindow();
       Window* w = cap ? cap : HitTest(in.x, in.y);
       // The stylus moves only while it touches the screen.
-      if (in.kind == RawInput::MouseMove && !cap && !g_keyState[VK_LBUTTON]) return false;
+      if (in.kind == RawInput::MouseMove && !cap && !g_keyState[VK_LBUTTON] && !HoverInput()) return false;
       if (!w) return false;
       if (!cap && !EnabledChain(w)) return false;
       if (in.kind == RawInput::MouseDown && !cap) {
@@ -183,7 +184,10 @@ bool RouteInput(const RawInput& in, MSG* out) {
         }
         RECT cr = ScreenClientRect(w);
         if (!PtInRect(&cr, POINT{in.x, in.y})) {
-          if (InCloseBoxOf(w, in.x, in.y)) PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
+          if (InCloseBoxOf(w, in.x, in.y))
+            PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
+          else if (MenuBarHeight(w) || (w->style & (WS_VSCROLL | WS_HSCROLL)))
+            PostMessageW(w->Handle(), kNonClientPress, 0, MAKELPARAM(in.x, in.y));
           return false;
         }
       }
@@ -444,11 +448,20 @@ void WaitForQueue(DWORD ms) {
   WaitForSingleObject(q.wake, ms);
 }
 
+struct LoopHooks {
+  std::function<bool(MSG*)> pre;
+  std::function<void()> idle;
+  bool busy = true;  // messages were dispatched since the idle hook ran
+};
+thread_local LoopHooks g_loopHooks;
+std::atomic<bool> g_hover{false};
+
 int PumpOne(int* quitCode) {
   Queue& q = MyQueue();
   Pump(q);
   MSG m;
   if (!Take(q, &m, nullptr, 0, 0, true)) {
+    RunIdleHook();
     PresentIfDirty(false);
     return 0;
   }
@@ -457,10 +470,34 @@ int PumpOne(int* quitCode) {
     if (quitCode) *quitCode = (int)m.wParam;
     return 2;
   }
+  g_loopHooks.busy = true;
+  if (RunPreTranslateHook(&m)) return 1;
   TranslateMessage(&m);
   DispatchMessageW(&m);
   return 1;
 }
+
+void SetLoopHooks(std::function<bool(MSG*)> pre, std::function<void()> idle) {
+  g_loopHooks.pre = std::move(pre);
+  g_loopHooks.idle = std::move(idle);
+  g_loopHooks.busy = true;
+}
+
+bool RunPreTranslateHook(MSG* msg) {
+  if (!g_loopHooks.pre) return false;
+  auto pre = g_loopHooks.pre;  // the hook may replace itself
+  return pre(msg);
+}
+
+void RunIdleHook() {
+  if (!g_loopHooks.idle || !g_loopHooks.busy) return;
+  g_loopHooks.busy = false;
+  auto idle = g_loopHooks.idle;
+  idle();
+}
+
+void SetHoverInput(bool on) { g_hover = on; }
+bool HoverInput() { return g_hover; }
 
 void ForgetWindow(Window* w) {
   std::lock_guard lock(g_timerMu);

@@ -112,6 +112,16 @@ void SetSize(int width, int height) {
   s.height = height;
 }
 
+void SetDefaultSize(int width, int height) {
+  auto& s = plat::ui::SS();
+  if (s.made || s.sizeChosen) return;
+  if (const char* env = std::getenv("OX_SCREEN"); env && *env) {
+    plat::ui::ApplyEnvSize(s);
+    return;
+  }
+  SetSize(width, height);
+}
+
 COLORREF Pixel(int x, int y) {
   plat::ui::EnsureScreen();
   auto& s = plat::ui::ScreenSurface();

@@ -199,6 +199,7 @@ void DestroyRec(Window* w) {
       if (!c->destroying) DestroyRec(c);
   CallProc(w, WM_NCDESTROY, 0, 0);
   ForgetWindow(w);
+  ForgetMenus(w);
   if (g_focus == id) g_focus = 0;
   if (g_capture == id) g_capture = 0;
   if (g_active == id) g_active = 0;
@@ -257,6 +258,9 @@ RECT ClientInWindow(const Window* w) {
   r.right -= b;
   r.bottom -= b;
   if ((w->style & WS_CAPTION) == WS_CAPTION) r.top += kCaption;
+  r.top += MenuBarHeight(w);
+  if (w->style & WS_VSCROLL) r.right -= kScrollBarSize;
+  if (w->style & WS_HSCROLL) r.bottom -= kScrollBarSize;
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -401,7 +405,20 @@ void DrawNonClient(Window* w) {
     SelectObject(dc, old);
     DeleteObject(f);
   }
+  if (int mh = MenuBarHeight(w)) DrawMenuBar(w, dc, RECT{cr.left, cr.top - mh, cr.right, cr.top});
+  if (w->style & (WS_VSCROLL | WS_HSCROLL)) DrawScrollBars(w, dc, cr);
   ReleaseDC(w->Handle(), dc);
+}
+
+void FrameChanged(Window* w) {
+  UINT_PTR id = w->id;
+  if (VisibleChain(w)) {
+    ExposeScreen(ScreenWindowRect(w));
+    InvalidateTree(w);
+  }
+  w->ncDirty = true;
+  if ((w = LookupWindow((HWND)id))) SendSize(w);
+  WakeQueues();
 }
 
 bool InCloseBox(Window* w, int sx, int sy) {
@@ -1359,6 +1376,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case kNonClientPress: {
+      const int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
+      if (!MenuBarTap(w, x, y)) ScrollBarPress(w, x, y);
+      return 0;
+    }
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == 0xF060) SendMessageW(hwnd, WM_CLOSE, 0, 0);  // SC_CLOSE
       return 0;
