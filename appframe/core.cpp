@@ -183,7 +183,6 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT msg, U
       if (msg != WM_COMMAND || (e->nCode == code && id >= e->nID && id <= e->nLastID)) return e;
     }
     map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr;
-    if (map && map == map->pfnGetBaseMap()) break;  // the root map names itself as its base
   }
   return nullptr;
 }

@@ -110,7 +110,7 @@ void CFrameWnd::RecalcLayout(BOOL notify) {
   int top = c.top, bottom = c.bottom;
   HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
   for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-    if (!::IsWindowVisible(h) || h == pane) continue;
+    if (!(::GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) || h == pane) continue;
     const std::u16string cls = ClassOf(h);
     RECT r;
     ::GetWindowRect(h, &r);
