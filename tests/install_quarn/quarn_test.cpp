@@ -6,9 +6,39 @@
 #include <iterator>
 #include <string>
 
+#include "appframe/appframe.h"
+#include "platform/desktop/desktop.h"
+#include "platform/testing.h"
 #include "tests/common/device_root.h"
 
 class Quarn : public DeviceRoot {};
+
+TEST_F(Quarn, DialogShowsOpensThePageAndClosesAfterTenMilliseconds) {
+  plat::testing::Begin();
+  std::string log = root_ + "/inproc.log";
+  ::setenv("OX_LAUNCH_LOG", log.c_str(), 1);
+  ASSERT_TRUE(AfxWinInit((HINSTANCE)GetModuleHandleW(u"quarn"), u""));
+  EXPECT_NE(LoadIconW(GetModuleHandleW(u"quarn"), MAKEINTRESOURCEW(128)), nullptr);
+  bool seen = false;
+  plat::testing::At(5, [&] {
+    HWND dlg = GetForegroundWindow();
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    EXPECT_EQ(GetWindow(dlg, GW_CHILD), nullptr);  // no controls
+    EXPECT_EQ(GetWindowTextLengthW(dlg), 0);       // no caption
+    EXPECT_EQ(plat::LaunchRecords().size(), 1u);  // opened while the dialog is up
+    EXPECT_TRUE(plat::testing::SavePng(plat::testing::TempDir() + "/quarn_dialog.png"));
+  });
+  EXPECT_FALSE(AfxGetApp()->InitInstance());  // the program ends with its dialog
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(plat::testing::Now(), 10u);
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  auto records = plat::LaunchRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], "ShellExecute\topen\thttp://www.zentrik.example/ulmexinstall/step1.html\t");
+  ::unsetenv("OX_LAUNCH_LOG");
+}
 
 TEST_F(Quarn, OpensTheInstallPageOnceAndEnds) {
   std::string log = root_ + "/launch.log";
