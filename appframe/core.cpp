@@ -296,6 +296,16 @@ struct Temps {
   std::map<HDC, std::unique_ptr<CDC>> dcs;
   std::vector<std::unique_ptr<CGdiObject>> objects;
   std::map<HWND, std::unique_ptr<CWnd>> windows;
+  // The wrappers let go of handles they never owned.
+  void Release() {
+    for (auto& o : objects) o->m_hObject = nullptr;
+    objects.clear();
+    for (auto& d : dcs) d.second->m_hDC = nullptr;
+    dcs.clear();
+    for (auto& w : windows) w.second->m_hWnd = nullptr;
+    windows.clear();
+  }
+  ~Temps() { Release(); }
 };
 Temps& T() {
   static thread_local Temps t;
@@ -325,15 +335,7 @@ CWnd* AfxTempWnd(HWND hwnd) {
   return raw;
 }
 
-void AfxDeleteTempObjects() {
-  Temps& t = T();
-  for (auto& o : t.objects) o->m_hObject = nullptr;  // not theirs to delete
-  t.objects.clear();
-  for (auto& d : t.dcs) d.second->m_hDC = nullptr;
-  t.dcs.clear();
-  for (auto& w : t.windows) w.second->m_hWnd = nullptr;
-  t.windows.clear();
-}
+void AfxDeleteTempObjects() { T().Release(); }
 
 // ---------------------------------------------------------------------------
 // Device contexts

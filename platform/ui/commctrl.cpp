@@ -60,6 +60,38 @@ void DrawGrey(HIMAGELIST list, int i, HDC dc, int x, int y) {
 }
 
 // ---------------------------------------------------------------------------
+// Shared by the bars
+
+// Makes the control's state at WM_NCCREATE and frees it at WM_NCDESTROY; true
+// when the message was one of them (*result is then the answer).
+template <class T>
+bool StateLifetime(HWND h, UINT msg, LRESULT* result) {
+  if (msg == WM_NCCREATE) {
+    SetWindowLongW(h, 0, (LONG_PTR) new T);
+    *result = TRUE;
+    return true;
+  }
+  if (msg == WM_NCDESTROY) {
+    delete ControlState<T>(h);
+    SetWindowLongW(h, 0, 0);
+    *result = 0;
+    return true;
+  }
+  return false;
+}
+
+// One line of the window's text in the GUI font, in a colour, within r.
+void DrawWindowLabel(HWND h, HDC dc, const RECT& r, COLORREF ink, UINT format) {
+  HGDIOBJ of = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ink);
+  std::u16string s = WindowText(h);
+  RECT tr = r;
+  DrawTextW(dc, s.c_str(), (int)s.size(), &tr, DT_SINGLELINE | DT_NOPREFIX | format);
+  SelectObject(dc, of);
+}
+
+// ---------------------------------------------------------------------------
 // Tool tips
 
 struct Tip {
@@ -67,15 +99,10 @@ struct Tip {
 };
 
 LRESULT TipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT life;
+  if (StateLifetime<Tip>(h, msg, &life)) return life;
   Tip* t = ControlState<Tip>(h);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongW(h, 0, (LONG_PTR) new Tip);
-      return TRUE;
-    case WM_NCDESTROY:
-      delete t;
-      SetWindowLongW(h, 0, 0);
-      return 0;
     case TTM_TRACKPOSITION:
       if (t) t->at = POINT{(short)LOWORD(lp), (short)HIWORD(lp)};
       return 0;
@@ -105,13 +132,7 @@ LRESULT TipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT c;
       GetClientRect(h, &c);
       FillColor(dc, c, GetSysColor(COLOR_INFOBK));
-      HGDIOBJ of = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-      std::u16string s = WindowText(h);
-      RECT tr{c.left + 4, c.top + 2, c.right, c.bottom};
-      DrawTextW(dc, s.c_str(), (int)s.size(), &tr, DT_SINGLELINE | DT_NOPREFIX);
-      SelectObject(dc, of);
+      DrawWindowLabel(h, dc, RECT{c.left + 4, c.top + 2, c.right, c.bottom}, GetSysColor(COLOR_INFOTEXT), 0);
       EndPaint(h, &ps);
       return 0;
     }
@@ -314,16 +335,9 @@ void ChangeState(HWND h, Toolbar* t, int id, BYTE bit, bool on) {
 }
 
 LRESULT ToolbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT life;
+  if (StateLifetime<Toolbar>(h, msg, &life)) return life;
   Toolbar* t = ControlState<Toolbar>(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongW(h, 0, (LONG_PTR) new Toolbar);
-      return TRUE;
-    case WM_NCDESTROY:
-      delete t;
-      SetWindowLongW(h, 0, 0);
-      return 0;
-  }
   if (!t) return DefWindowProcW(h, msg, wp, lp);
   switch (msg) {
     case WM_CREATE: AlignToParent(h, ButtonHeight(t) + 4); return 0;
@@ -555,16 +569,9 @@ void LayoutBands(HWND h, Rebar* r) {
 }
 
 LRESULT RebarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT life;
+  if (StateLifetime<Rebar>(h, msg, &life)) return life;
   Rebar* r = ControlState<Rebar>(h);
-  switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongW(h, 0, (LONG_PTR) new Rebar);
-      return TRUE;
-    case WM_NCDESTROY:
-      delete r;
-      SetWindowLongW(h, 0, 0);
-      return 0;
-  }
   if (!r) return DefWindowProcW(h, msg, wp, lp);
   switch (msg) {
     case WM_CREATE: AlignToParent(h, BarHeight(r)); return 0;
@@ -704,13 +711,8 @@ LRESULT StatusProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
       RECT pane{c.left + 2, c.top + 2, c.right - 2, c.bottom - 1};
       DrawEdge(dc, &pane, BDR_SUNKENOUTER, BF_RECT);
-      HGDIOBJ of = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      std::u16string s = WindowText(h);
-      RECT tr{pane.left + 4, pane.top, pane.right - 2, pane.bottom};
-      DrawTextW(dc, s.c_str(), (int)s.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-      SelectObject(dc, of);
+      DrawWindowLabel(h, dc, RECT{pane.left + 4, pane.top, pane.right - 2, pane.bottom}, GetSysColor(COLOR_BTNTEXT),
+                      DT_VCENTER | DT_END_ELLIPSIS);
       EndPaint(h, &ps);
       return 0;
     }

@@ -273,6 +273,11 @@ void FrameChanged(Window* w);
 constexpr int kMenuBarHeight = 20;
 constexpr int kScrollBarSize = 16;
 int MenuBarHeight(const Window* w);
+// The frame's scroll bars: the style asks for them and the class is not one of
+// the system's controls, which draw their own inside the client area.
+inline DWORD FrameScrollBars(const Window* w) {
+  return (w->cls && w->cls->system) ? 0 : (w->style & (WS_VSCROLL | WS_HSCROLL));
+}
 void DrawMenuBar(Window* w, HDC windowDC, const RECT& bar);  // bar in window coordinates
 bool MenuBarTap(Window* w, int sx, int sy);                  // true when the point is on the bar
 void DrawScrollBars(Window* w, HDC windowDC, const RECT& client);  // client in window coordinates

@@ -186,7 +186,7 @@ bool RouteInput(const RawInput& in, MSG* out) {
         if (!PtInRect(&cr, POINT{in.x, in.y})) {
           if (InCloseBoxOf(w, in.x, in.y))
             PostMessageW(w->Handle(), WM_CLOSE, 0, 0);
-          else if (MenuBarHeight(w) || (w->style & (WS_VSCROLL | WS_HSCROLL)))
+          else if (MenuBarHeight(w) || FrameScrollBars(w))
             PostMessageW(w->Handle(), kNonClientPress, 0, MAKELPARAM(in.x, in.y));
           return false;
         }

@@ -67,9 +67,10 @@ void DrawBar(HDC dc, const Window::Scroll& s, const RECT& r, bool vert) {
 }  // namespace
 
 void DrawScrollBars(Window* w, HDC dc, const RECT& client) {
-  if (w->style & WS_VSCROLL) DrawBar(dc, w->vscroll, BarRect(SB_VERT, client), true);
-  if (w->style & WS_HSCROLL) DrawBar(dc, w->hscroll, BarRect(SB_HORZ, client), false);
-  if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
+  const DWORD bars = FrameScrollBars(w);
+  if (bars & WS_VSCROLL) DrawBar(dc, w->vscroll, BarRect(SB_VERT, client), true);
+  if (bars & WS_HSCROLL) DrawBar(dc, w->hscroll, BarRect(SB_HORZ, client), false);
+  if ((bars & WS_VSCROLL) && (bars & WS_HSCROLL))
     FillColor(dc, RECT{client.right, client.bottom, client.right + kScrollBarSize, client.bottom + kScrollBarSize},
               kBar);
 }
@@ -79,7 +80,7 @@ bool ScrollBarPress(Window* w, int sx, int sy) {
   RECT cr = ClientInWindow(w);
   POINT pt{sx - wr.left, sy - wr.top};
   for (int bar : {SB_VERT, SB_HORZ}) {
-    if (!(w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) continue;
+    if (!(FrameScrollBars(w) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) continue;
     RECT r = BarRect(bar, cr);
     if (!PtInRect(&r, pt)) continue;
     const bool vert = bar == SB_VERT;

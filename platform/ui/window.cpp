@@ -259,8 +259,8 @@ RECT ClientInWindow(const Window* w) {
   r.bottom -= b;
   if ((w->style & WS_CAPTION) == WS_CAPTION) r.top += kCaption;
   r.top += MenuBarHeight(w);
-  if (w->style & WS_VSCROLL) r.right -= kScrollBarSize;
-  if (w->style & WS_HSCROLL) r.bottom -= kScrollBarSize;
+  if (FrameScrollBars(w) & WS_VSCROLL) r.right -= kScrollBarSize;
+  if (FrameScrollBars(w) & WS_HSCROLL) r.bottom -= kScrollBarSize;
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -406,7 +406,7 @@ void DrawNonClient(Window* w) {
     DeleteObject(f);
   }
   if (int mh = MenuBarHeight(w)) DrawMenuBar(w, dc, RECT{cr.left, cr.top - mh, cr.right, cr.top});
-  if (w->style & (WS_VSCROLL | WS_HSCROLL)) DrawScrollBars(w, dc, cr);
+  if (FrameScrollBars(w)) DrawScrollBars(w, dc, cr);
   ReleaseDC(w->Handle(), dc);
 }
 
