@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game on its default course.
+# Installs what is missing, builds, installs the game onto the device root and starts it.
 source "$(dirname "$0")/common.sh"
-ox_install_packages
-ox_build release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TESTS=OFF -DOX_BENCH=OFF
+root="${OX_DEVICE_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/ostrilan2/device}"
+"$(dirname "$0")/install.sh" "$root"
 game="$OX_TOP/build/release/shell/ostrilan2"
 if [ ! -x "$game" ]; then
-  echo "Built the platform layer and libraries. The game program ostrilan2 does not run yet."
+  echo "Installed the game's data onto $root. The game program ostrilan2 does not run yet."
   exit 0
 fi
-exec "$game" "$@"
+exec "$game" --device-root="$root" "$@"

@@ -3,6 +3,8 @@
 //
 //   ox-viewer --demo DIR
 //       writes DIR/demo.objb and DIR/tex8s.pkb (a small course scene and its textures)
+//   ox-viewer --hole TEXTURES.pkb COURSE.crs N OUTPREFIX
+//       writes OUTPREFIX-tee.png and OUTPREFIX-top.png: hole N from its tee and from above
 //   ox-viewer MODEL.objb TEXTURES.pkb OUT.png [--type N] [--landscape] [--turn]
 //             [--eye X,Y,Z] [--target X,Y,Z] [--up X,Y,Z] [--size WxH] [--clear INDEX]
 //       --type      render type (default 8, lit textured with the z-buffer)
@@ -31,6 +33,7 @@
 #include "renderer/view.h"
 #include "tools/packlib/packlib.h"
 #include "tools/viewer/demoscene.h"
+#include "tools/viewer/holeview.h"
 #include "tools/viewer/overlay.h"
 #include "tools/viewer/pngwrite.h"
 
@@ -52,6 +55,7 @@ bool ParseVec(const char* s, Vec3* v) { return std::sscanf(s, "%f,%f,%f", &v->x,
 int Usage() {
   std::fprintf(stderr,
                "usage: ox-viewer --demo DIR\n"
+               "       ox-viewer --hole TEXTURES.pkb COURSE.crs N OUTPREFIX\n"
                "       ox-viewer MODEL.objb TEXTURES.pkb OUT.png [--type N] [--landscape] [--turn]\n"
                "                 [--eye X,Y,Z] [--target X,Y,Z] [--up X,Y,Z] [--size WxH]"
                " [--clear INDEX]\n"
@@ -117,14 +121,7 @@ int Render(const Options& o) {
 
   CRenderContext& rc = g_RenderContext;
   std::vector<uint8_t> frame(static_cast<size_t>(o.width) * o.height);
-  rc.SetViewport(o.width, o.height);
-  rc.SetAspect(1.0f);
-  rc.SetFrameBuffer(frame.data(), 8);
-  rc.SetRenderType(RENDER_TEXTURED_Z);
-  rc.AllocZBuffer();
-  rc.UpdateProjection();
-  rc.EndSetup();
-  rc.BuildShadeTable(SHADE_LEVELS);
+  ViewerSetUpContext(&rc, frame.data(), o.width, o.height);
   if (o.landscape) rc.SetRenderType(RENDER_LANDSCAPE);
   rc.SetRenderType(o.type);
   rc.litBaseColour = 215;
@@ -137,13 +134,8 @@ int Render(const Options& o) {
   const Vec3 eye = o.haveEye ? o.eye : Vec3{centre.x, centre.y + 0.35f * radius, b.max.z + 0.3f * radius};
   const Vec3 target = o.haveTarget ? o.target : centre;
   const Vec3 up = o.haveUp ? o.up : Vec3{eye.x, eye.y + 10.0f, eye.z};
-  LightReset();
-  Camera cam;
-  CameraSet(&cam, &eye, &target, &up);
-  rc.camera = cam;
-  ViewSetCamera(&cam);
-  ViewBuildFrustum();
-  g_ModelViewMatrix = g_ViewMatrix;
+  ViewerPlaceCamera(&rc, eye, target, up);
+  const Camera cam = rc.camera;
 
   const uint8_t clear = static_cast<uint8_t>(
       o.clear >= 0 ? o.clear : (g_TextureCount > 0 && g_TextureTable[0].pixels ? g_TextureTable[0].pixels[0] : 0));
@@ -177,6 +169,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--demo") == 0) {
     std::string error;
     if (!WriteDemoScene(argv[2], &error)) {
+      std::fprintf(stderr, "ox-viewer: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (argc == 6 && std::strcmp(argv[1], "--hole") == 0) {
+    std::string error;
+    if (!RenderHoleViews(argv[2], argv[3], std::atoi(argv[4]), argv[5], &error)) {
       std::fprintf(stderr, "ox-viewer: %s\n", error.c_str());
       return 1;
     }
