@@ -11,25 +11,6 @@ namespace {
 
 using namespace plat::testing;
 
-HWND DialogWith(int id) {
-  for (const WindowInfo& w : WindowTree())
-    if (w.depth > 0 && w.id == id && w.visible) return GetParent(w.hwnd);
-  return nullptr;
-}
-
-void TapAt(HWND window, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  Tap(p.x, p.y);
-}
-
-std::u16string TextOf(HWND dialog, int id) {
-  std::u16string text(GetWindowTextLengthW(GetDlgItem(dialog, id)) + 1, u'\0');
-  GetDlgItemTextW(dialog, id, text.data(), (int)text.size());
-  text.resize(text.size() - 1);
-  return text;
-}
-
 std::vector<std::u16string> Items(HWND list) {
   std::vector<std::u16string> out;
   const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -60,12 +41,6 @@ class Lobby : public NetFixture {
     RunUntilIdle();
     EXPECT_EQ(TextOf(lobby, IDC_LOBBY_INPUT), text);
     SendMessageW(lobby, WM_COMMAND, IDOK, 0);
-  }
-  void Shot(const std::string& name) {
-    RunUntilIdle();
-    std::string path = TempDir() + "/" + name + ".png";
-    EXPECT_TRUE(SavePng(path));
-    std::printf("screenshot %s\n", path.c_str());
   }
   ServerRunner run_;
 };
