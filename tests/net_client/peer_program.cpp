@@ -2,7 +2,7 @@
 // test: it points its registry at the server, starts network play (the login
 // dialog filled as a player would), opens the lobby, creates ("create") or
 // joins ("join") the channel "Meet", says one line once both players are
-// there, and writes the chat pane to "\chat.txt" once it holds two lines.
+// there (the joiner first), and writes the chat pane to "\chat.txt" once it holds two lines.
 //   net_client_peer SERVER PORT USER PASSWORD create|join
 // Ends with 0 when done, 2 when its own time bound ran out, 1 on a failure.
 #include <string>
@@ -86,13 +86,18 @@ void Step() {
     PostMessageW(g_lobby, WM_COMMAND, g_creator ? IDC_LOBBY_CREATE_CHAT : IDC_LOBBY_JOIN_CHAT, 0);
     return;
   }
-  if (!g_said && SendDlgItemMessageW(g_lobby, IDC_LOBBY_USERS, LB_GETCOUNT, 0, 0) == 2) {
+  std::u16string pane = Text(g_lobby, IDC_LOBBY_CHAT);
+  // The joiner speaks first, once its lobby lists both players (until then a
+  // line could reach its channel list, which drops chat); the creator answers
+  // once the joiner's line has come.
+  const bool bothListed = SendDlgItemMessageW(g_lobby, IDC_LOBBY_USERS, LB_GETCOUNT, 0, 0) == 2;
+  const bool heard = pane.find(u" : hello from ") != std::u16string::npos;
+  if (!g_said && bothListed && (!g_creator || heard)) {
     SetDlgItemTextW(g_lobby, IDC_LOBBY_INPUT, (u"hello from " + g_user).c_str());
     SendMessageW(g_lobby, WM_COMMAND, IDOK, 0);
     g_said = true;
     return;
   }
-  std::u16string pane = Text(g_lobby, IDC_LOBBY_CHAT);
   size_t lines = 0;
   for (size_t i = pane.find(u"\r\n"); i != std::u16string::npos; i = pane.find(u"\r\n", i + 2)) ++lines;
   if (g_said && lines >= 2) {
