@@ -242,6 +242,9 @@ TEST(GameDataBuild, ASecondRunWritesTheSameBytes) {
     ASSERT_TRUE(packlib::ReadHostFile(dir + "/sounds/" + std::to_string(s.id) + ".wav", &again, &error)) << error;
     EXPECT_TRUE(again == s.wave) << s.id;
   }
+  // A folder it cannot write to fails the run.
+  const std::string bad = std::string("'") + OX_GAMEDATA_TOOL + "' --out '" + dir + "/data/tex8s.pkb/x' 2>/dev/null";
+  EXPECT_NE(std::system(bad.c_str()), 0);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

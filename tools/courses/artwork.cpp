@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/gamedata/font.h"
+
 namespace courses {
 namespace {
 
@@ -160,16 +162,21 @@ assetlib::Texture8 Draw(const std::string& name, Rgb (*texel)(int, int), const Q
 
 }  // namespace
 
-CourseLogos MakeLogos(Look look, const std::vector<PaletteRgb>& palette) {
+CourseLogos MakeLogos(Look look, const std::string& name, const std::vector<PaletteRgb>& palette) {
   const Quantiser q(palette);
   CourseLogos out;
   gfxlib::Image big = Picture(kLogoWidth, kLogoHeight, palette);
+  constexpr int kBandTop = kLogoHeight - 30;
   for (int y = 0; y < kLogoHeight; ++y)
     for (int x = 0; x < kLogoWidth; ++x) {
       const bool frame = x < 2 || y < 2 || x >= kLogoWidth - 2 || y >= kLogoHeight - 2;
-      big.At(x, y) = frame ? q({250, 250, 250})
-                           : q(LogoPixel(look, (x + 0.5f) / kLogoWidth, (y + 0.5f) / kLogoHeight, x, y));
+      Rgb c = LogoPixel(look, (x + 0.5f) / kLogoWidth, (y + 0.5f) / kLogoHeight, x, y);
+      if (y >= kBandTop) c = Mix(c, {20, 30, 40}, 0.6f);
+      big.At(x, y) = frame ? q({250, 250, 250}) : q(c);
     }
+  const gamedata::LabelFont font(true, 18);
+  if (font.ok())
+    font.DrawCentred(big, 2, kBandTop, kLogoWidth - 2, kLogoHeight - 2, name, q({255, 255, 255}), q({24, 24, 24}));
   out.logo = gfxlib::WriteBmp(big);
 
   // The small logo: the same scene in a round badge; the mask is black where it shows.

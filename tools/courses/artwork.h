@@ -1,6 +1,7 @@
 // Course logos and the desert course's own textures, drawn from code in the game's palette.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tools/assetlib/texwrite.h"
@@ -15,7 +16,9 @@ constexpr int kSmallLogoSide = 48;                  // saved-game slot thumbnail
 struct CourseLogos {
   gfxlib::Bytes logo, smallLogo, smallLogoMask;  // 8-bit BMP file images
 };
-CourseLogos MakeLogos(Look look, const std::vector<assetlib::PaletteRgb>& palette);
+// The logo shows the course's look and, on a band along its foot, its name in the game's
+// label font (left out when no font file is installed).
+CourseLogos MakeLogos(Look look, const std::string& name, const std::vector<assetlib::PaletteRgb>& palette);
 
 // The packed image of the desert course's "EXTX" record: its fairway, rough, waste ground and
 // palm groves replace the pack's, and its palms, cacti and rocks are its own.

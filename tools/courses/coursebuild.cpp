@@ -13,7 +13,9 @@ coursewriter::CourseFileContent CourseContent(const CourseDesign& course,
   c.shortName = course.shortName;
   c.serial = course.serial;
   c.release = course.release;
-  const CourseLogos logos = MakeLogos(course.look, palette);
+  std::string name;
+  for (char16_t ch : course.longName) name.push_back(ch < 128 ? char(ch) : '?');
+  const CourseLogos logos = MakeLogos(course.look, name, palette);
   c.logo = logos.logo;
   c.smallLogo = logos.smallLogo;
   c.smallLogoMask = logos.smallLogoMask;

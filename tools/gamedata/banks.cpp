@@ -291,14 +291,17 @@ Image ChatBackground(const Fonts& f) {
   return img;
 }
 
+bool FontsReady(const Fonts& f, std::string* error) {
+  if (f.ok()) return true;
+  *error = "the game's font files are missing (DejaVuSansCondensed, DejaVuSansCondensed-Bold); install fonts-dejavu-extra";
+  return false;
+}
+
 }  // namespace
 
 bool ControlBankPictures(std::vector<BankPicture>* out, std::string* error) {
   const Fonts f;
-  if (!f.ok()) {
-    *error = "the game's font files are missing (DejaVuSansCondensed, DejaVuSansCondensed-Bold); install fonts-dejavu-core";
-    return false;
-  }
+  if (!FontsReady(f, error)) return false;
   std::vector<BankPicture>& p = *out;
   p.clear();
   auto add = [&](uint16_t id, Image img, uint16_t mask = 0) { p.push_back({id, mask, std::move(img)}); };
@@ -356,10 +359,7 @@ bool ControlBankPictures(std::vector<BankPicture>* out, std::string* error) {
 
 bool ChatBankPictures(std::vector<BankPicture>* out, std::string* error) {
   const Fonts f;
-  if (!f.ok()) {
-    *error = "the game's font files are missing (DejaVuSansCondensed, DejaVuSansCondensed-Bold); install fonts-dejavu-core";
-    return false;
-  }
+  if (!FontsReady(f, error)) return false;
   out->clear();
   out->push_back({100, 0, ChatBackground(f)});
   out->push_back({110, 0, Button(60, 22, "Cancel", Face::kNormal, f.label)});

@@ -173,8 +173,10 @@ Samples Refusal() {
   Samples s = Silence(0.42f);
   for (int k = 0; k < 2; ++k)
     Add(s, 0.2f * k, 0.15f, [](float t) {
-      const float sq = std::sin(2 * kPi * 150 * t) > 0 ? 1.0f : -1.0f;
-      return 0.35f * sq * (t < 0.14f ? 1.0f : 0.0f);
+      // A buzz of the first odd harmonics: a softened square.
+      float v = 0;
+      for (int h = 1; h <= 7; h += 2) v += std::sin(2 * kPi * 150 * h * t) / float(h);
+      return 0.35f * v * (t < 0.14f ? 1.0f : 0.0f);
     });
   return s;
 }
@@ -190,11 +192,11 @@ Samples Applause() {
   return s;
 }
 
-// Normalises to a peak of 0.85, fades the last 10 ms and packs 16-bit samples.
-gfxlib::Bytes Pack(Samples s) {
+// Normalises to a peak of `level`, fades the last 10 ms and packs 16-bit samples.
+gfxlib::Bytes Pack(Samples s, float level = 0.85f) {
   float peak = 0;
   for (float v : s) peak = std::max(peak, std::fabs(v));
-  const float k = peak > 0 ? 0.85f / peak : 0;
+  const float k = peak > 0 ? level / peak : 0;
   const size_t fade = std::min(s.size(), size_t(kRate / 100));
   gfxlib::Bytes data;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -231,7 +233,7 @@ std::vector<GameSound> GameSounds() {
       {142, "OK and close: bright rising blip", Pack(Notes({{880, 0.04f}, {1320, 0.07f}}, 0.05f, 0.5f))},
       {143, "cancel: falling blip", Pack(Notes({{1320, 0.04f}, {880, 0.07f}}, 0.05f, 0.5f))},
       {144, "click: short tick", Pack(Click())},
-      {145, "refusal: two low buzzes", Pack(Refusal())},
+      {145, "refusal: two low buzzes", Pack(Refusal(), 0.6f)},
       {149, "under par: applause", Pack(Applause())},
   };
 }
