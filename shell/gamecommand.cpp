@@ -1,0 +1,89 @@
+#include "shell/gamecommand.h"
+
+#include "net/netround.h"
+#include "renderer/util.h"
+#include "round/playscreen.h"
+#include "round/roundstate.h"
+#include "round/swing.h"
+#include "shell/appround.h"
+#include "shell/mainwnd.h"
+#include "shell/scorecard.h"
+
+namespace {
+
+constexpr int kPathBufferChars = 260;
+
+WCHAR* PathBuffer(HWND hwnd) { return reinterpret_cast<WCHAR*>(GetWindowLongPtrW(hwnd, GWL_USERDATA)); }
+
+void FreePathBuffer(HWND hwnd) {
+  delete[] PathBuffer(hwnd);
+  SetWindowLongPtrW(hwnd, GWL_USERDATA, 0);
+}
+
+// Loads the course in the path buffer (which is freed) and starts the round on it.
+void StartRound(HWND hwnd) {
+  g_appMode = APPMODE_ROUND;
+  WCHAR* path = PathBuffer(hwnd);
+  int loaded = 0;
+  if (path) {
+    path[kPathBufferChars - 1] = 0;  // the screens write at most 259 characters
+    loaded = CourseLoad(path);
+  }
+  FreePathBuffer(hwnd);
+  RoundReadHoleCount();
+  if (!loaded) {
+    PostQuitMessage(0);
+    return;
+  }
+  RoundSetupPlayers();
+  if (!GameStart()) PostQuitMessage(0);
+}
+
+// The default course with its one player "Test"; the hole count stays as the round has it.
+void QuickStart() {
+  g_appMode = APPMODE_ROUND;
+  WCHAR path[kPathBufferChars];
+  StrFormatW(path, u"%soxdefault.crs", g_DataDir);  // the data folder is at most 99 characters
+  if (!CourseLoad(path)) {
+    PostQuitMessage(0);
+    return;
+  }
+  ScoreCardSetPlayer(0, u"Test", PLAYER_LOCAL, 0);
+  RoundSetupPlayers();
+  if (!GameStart()) PostQuitMessage(0);
+}
+
+void EndRound(HWND hwnd) {
+  SwingControlCloseIdle();
+  AppEndRound(nullptr);
+  g_appMode = APPMODE_SCREENS;
+  if (RoundIsNetworkGame()) NetStop();
+  GameEnd();
+  PostMessageW(hwnd, WM_GAME_COMMAND, GCMD_TITLE, 0);
+}
+
+}  // namespace
+
+LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
+  switch (LOWORD(wParam)) {
+    case GCMD_FORGET_DIALOG:
+      g_hwndModeless = nullptr;
+      return 1;
+    case GCMD_QUICK_START:
+      QuickStart();
+      return 1;
+    case GCMD_START_ROUND:
+      StartRound(hwnd);
+      return 1;
+    case GCMD_END_ROUND:
+      EndRound(hwnd);
+      return 1;
+    case GCMD_EXIT:
+      FreePathBuffer(hwnd);
+      PostQuitMessage(0);
+      return 1;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,32 @@
+// The game command dispatcher: WM_GAME_COMMAND codes turned into screens and actions.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui.h"
+
+enum GameCommand : int32_t {
+  GCMD_TITLE = 1,
+  GCMD_NET_STOP = 2,
+  GCMD_FORGET_DIALOG = 3,
+  GCMD_QUICK_START = 4,
+  GCMD_END_ROUND = 6,
+  GCMD_START_ROUND = 105,
+  GCMD_BACK_TO_COURSES = 106,
+  GCMD_PLAYER_SETUP = 203,
+  GCMD_TITLE_AGAIN = 204,
+  GCMD_COURSE_SELECT = 301,
+  GCMD_NETWORK = 302,
+  GCMD_EXIT = 303,
+  GCMD_TUTORIAL = 304,
+  GCMD_NET_HOST_ROOM = 1001,
+  GCMD_NET_JOIN_ROOM = 1002,
+  GCMD_NET_START_ROUND = 1004,
+  GCMD_NET_LOBBY = 1005,
+  GCMD_TITLE_KEEP = 1006,
+  GCMD_NET_TOUR = 1007,
+  GCMD_TUTORIAL_END = 3000,
+  GCMD_TUT_START_ROUND = 3001,
+};
+
+LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);

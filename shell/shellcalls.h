@@ -1,0 +1,22 @@
+// Functions of the shell's later modules and the network client that the main window calls.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui.h"
+
+// Tutorial: 0 swallows the message.
+int32_t TutorialFilterInput(UINT message, WPARAM wParam, LPARAM lParam);
+// Saved games, scoreboard, popups.
+typedef int32_t (*SaveStateHookFn)(int32_t isSave, struct MMFILE* stream, void* context);
+int32_t LoadSaveDialogRun(HINSTANCE instance, HWND parent, SaveStateHookFn hook, int32_t save);
+int32_t SaveStateHook(int32_t isSave, struct MMFILE* stream, void* context);
+void AboutBoxShow(HINSTANCE instance, HWND parent);
+void ChatInputShow(HINSTANCE instance, HWND parent);
+// Network client.
+LRESULT NetProcessMessages(WPARAM wParam, LPARAM lParam);
+// Menu bar window of the round.
+extern HWND g_hwndMenuWrapper;
+HWND MenuBarCreate(HWND parent);
+// The status strip's window while it exists.
+extern HWND g_hwndStatusStrip;

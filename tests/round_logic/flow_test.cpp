@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "round/ball.h"
+#include "round/courseview.h"
+#include "round/playscreen.h"
+#include "round/roundstate.h"
+#include "round/shot.h"
+#include "shell/scorecard.h"
+#include "tests/round_logic/windowfixture.h"
+
+namespace {
+
+// A round of n players on a hole whose cup is at the origin.
+class FlowTest : public roundtest::WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    saved_ = g_CourseView.header;
+    std::memset(&g_CourseView.header, 0, sizeof g_CourseView.header);
+    route_ = new Vec3[2]{{0, 0, 300}, {0, 0, 0}};
+    g_CourseView.header.routePoints = route_;
+    g_CourseView.header.stored.routePointCount = 2;
+    ScoreCardClearPlayers();
+  }
+  void TearDown() override {
+    if (g_CourseView.header.routePoints == route_) delete[] route_;
+    g_CourseView.header = saved_;
+    ScoreCardClearPlayers();
+    RoundStateInit(&g_Round);
+    WindowFixture::TearDown();
+  }
+  void Players(int n, int type = PLAYER_LOCAL) {
+    const char16_t* names[] = {u"Ann", u"Bob", u"Cid", u"Dee"};
+    for (int i = 0; i < n; ++i) {
+      ScoreCardSetPlayer(i, names[i], type, i);
+      ScoreCardSetPlayerType(i, type);
+    }
+    RoundSetupPlayers();
+  }
+  void BallAt(int player, float x, float z) { g_Players[player].ball = {x, 0, z}; }
+
+  Vec3* route_ = nullptr;
+  HoleHeader saved_ = {};
+};
+
+TEST_F(FlowTest, TeeShotsInCardOrderThenFarthestFirstWithTies) {
+  Players(4);
+  for (int hole = 0; hole < 2; ++hole) {
+    RoundResetTeeOrder(&g_Round);
+    // Whatever lies where, every player tees off in card order.
+    BallAt(0, 0, 10);
+    BallAt(3, 0, 500);
+    for (int expect = 0; expect < 4; ++expect) {
+      EXPECT_EQ(RoundPickNextPlayer(&g_Round, 0), expect);
+      EXPECT_EQ(RoundGetCurrentPlayer(), expect);
+    }
+    BallAt(0, 100, 0);
+    BallAt(1, 0, -150);
+    BallAt(2, 150, 0);  // as far as player 1: the lower index plays
+    BallAt(3, 30, 40);
+    EXPECT_EQ(RoundPickNextPlayer(&g_Round, 0), 1);
+    g_Players[1].flags |= PF_HOLED_OUT;
+    EXPECT_EQ(RoundPickNextPlayer(&g_Round, 0), 2);
+    g_Players[1].flags &= uint16_t(~PF_HOLED_OUT);
+  }
+  // A ball in the cup is at distance 0 and never picked; nobody left gives -1.
+  for (int i = 0; i < 4; ++i) BallAt(i, 0, 0);
+  EXPECT_EQ(RoundPickNextPlayer(&g_Round, 0), -1);
+  EXPECT_EQ(g_Round.currentPlayer, -1);
+  RoundResetPlayers(&g_Round, 0);
+  EXPECT_EQ(RoundPickNextPlayer(&g_Round, 0), -1);
+}
+
+TEST_F(FlowTest, PeekLeavesTheCurrentPlayer) {
+  Players(3);
+  RoundResetTeeOrder(&g_Round);
+  g_Round.currentPlayer = 2;
+  EXPECT_EQ(RoundPeekNextPlayer(), 0);
+  EXPECT_EQ(g_Round.currentPlayer, 2);
+  EXPECT_EQ(RoundPickNextPlayer(&g_Round, 0), 1);  // the peek used up player 1's tee entry
+}
+
+TEST_F(FlowTest, HoleOutRecordsStrokesWordAndStatistics) {
+  Players(2);
+  g_scoreCard.pars[0] = 4;
+  g_Round.currentHole = 1;
+  g_Round.holesToPlay = 18;
+  g_Round.currentPlayer = 0;
+  g_Players[0].holeStrokes = 3;
+  PlayerSetHolePar(&g_Players[0], 1, 4);
+  g_Players[0].holePutts = 1;
+  RoundHoleOut(&g_Round);
+  EXPECT_TRUE(g_Players[0].flags & PF_HOLED_OUT);
+  EXPECT_EQ(g_Players[0].totalStrokes, 3);
+  EXPECT_EQ(g_scoreCard.players[0].strokes[0], 3);
+  EXPECT_EQ(g_Players[0].stats.holes[0], 0x40 | 3);
+  EXPECT_EQ(latermodules::Count("StatsRecordHole 1011 0 1 1"), 1);
+  EXPECT_GE(plat::testing::Now(), 2000u);  // the result word showed for 2 s
+  // A 21-stroke last hole keeps the par class and counts 15 strokes.
+  g_Round.currentHole = 18;
+  g_scoreCard.pars[17] = 5;
+  g_Players[1] = {};
+  g_Round.currentPlayer = 1;
+  PlayerSetHolePar(&g_Players[1], 18, 5);
+  g_Players[1].holeStrokes = 21;
+  RoundHoleOut(&g_Round);
+  EXPECT_EQ(g_Players[1].stats.holes[17], 0x80 | 15);
+  EXPECT_EQ(latermodules::Count("StatsRecordHole 1012"), 1);
+}
+
+TEST_F(FlowTest, ComputersRecordNoStatistics) {
+  Players(1, PLAYER_COMPUTER);
+  g_scoreCard.pars[0] = 3;
+  g_Round.currentPlayer = 0;
+  g_Players[0].holeStrokes = 1;
+  RoundHoleOut(&g_Round);
+  EXPECT_EQ(latermodules::Count("StatsRecordHole"), 0);
+}
+
+TEST_F(FlowTest, TheLastHoleOfTheRoundFinishesTheGame) {
+  Players(2);
+  g_Round.holesToPlay = 3;
+  g_Round.currentHole = 3;
+  for (int i = 0; i < 2; ++i) g_Players[i].flags |= PF_HOLED_OUT;
+  for (int8_t& t : g_Round.teeOrder) t = int8_t(-t);
+  RoundNextTurn(&g_Round);
+  EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 1);
+  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  // With the substitute flag no scoreboard is shown between holes.
+  latermodules::Clear();
+  g_NetRoundInfo.substitute = 1;
+  g_Round.currentHole = 3;
+  RoundNextTurn(&g_Round);
+  EXPECT_EQ(latermodules::Count("ScoreboardShow"), 0);
+  g_NetRoundInfo.substitute = 0;
+}
+
+TEST_F(FlowTest, AHoleThatCannotLoadStopsTheSetUp) {
+  Players(2);
+  g_Round.currentHole = 2;
+  g_Round.viewMode = VIEW_NORMAL;
+  for (int8_t& t : g_Round.teeOrder) t = int8_t(-t);
+  plat::testing::AnswerMessageBoxes({IDIGNORE});
+  EXPECT_EQ(RoundLoadHole(&g_Round), 0);  // no course file: "Can't Load Hole [2]"
+  bool shown = false;
+  for (const auto& box : plat::testing::MessageBoxes()) shown |= box.text == u"Can't Load Hole [2]";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(g_Round.teeOrder[0], -1);  // nobody was set up on the tee
+  EXPECT_EQ(g_CourseView.holeModel, nullptr);
+}
+
+TEST_F(FlowTest, SwingZonesBySwingLevel) {
+  struct Case {
+    int level, inner, outer;
+  } cases[] = {{0, 10, 30}, {1, 10, 30}, {2, 20, 20}, {3, 40, 10}, {7, 10, 30}, {-1, 10, 30}};
+  for (const Case& c : cases) {
+    int inner = 0, outer = 0;
+    RoundSwingZones(c.level, &inner, &outer);
+    EXPECT_EQ(inner, c.inner);
+    EXPECT_EQ(outer, c.outer);
+  }
+}
+
+TEST_F(FlowTest, EventsFromOutsideAreCheckedBeforeUse) {
+  Players(2);
+  g_Players[1].holeStrokes = 2;
+  NetPenaltyInfo penalty = {2, 1};
+  EXPECT_EQ(GameOnEvent(GE_PENALTY, reinterpret_cast<LPARAM>(&penalty)), 1);
+  EXPECT_EQ(g_Players[1].holeStrokes, 4);
+  for (NetPenaltyInfo bad : {NetPenaltyInfo{2, 4}, NetPenaltyInfo{2, -1}, NetPenaltyInfo{-5, 1}}) {
+    GameOnEvent(GE_PENALTY, reinterpret_cast<LPARAM>(&bad));
+    EXPECT_EQ(g_Players[1].holeStrokes, 4);
+  }
+  NetBallStopInfo stop = {{1, 2, 3}, 99, {0, 0, 0}, 1};
+  GameOnEvent(GE_NET_BALL_STOP, reinterpret_cast<LPARAM>(&stop));
+  EXPECT_NE(g_Players[1].ball.x, 1.0f);
+  stop.lie = LIE_FAIRWAY;
+  stop.player = 9;
+  GameOnEvent(GE_NET_BALL_STOP, reinterpret_cast<LPARAM>(&stop));
+  stop.player = 1;
+  GameOnEvent(GE_NET_BALL_STOP, reinterpret_cast<LPARAM>(&stop));
+  EXPECT_EQ(g_Players[1].ball.x, 1.0f);
+  EXPECT_EQ(g_Ball.lie, LIE_FAIRWAY);
+  EXPECT_EQ(GameOnEvent(105, 0), 0);
+  EXPECT_EQ(GameOnEvent(GE_PENALTY, 0), 1);  // no payload: nothing happens
+}
+
+}  // namespace

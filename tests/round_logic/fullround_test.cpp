@@ -1,0 +1,222 @@
+// A round started by the start command on a course made by the writers: the play screen set
+// up for real (display mode, frame buffer, course view, drawing), computers playing the hole
+// through the round's events, paints and timers, up to the end of the game.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "round/ball.h"
+#include "round/courseview.h"
+#include "round/playscreen.h"
+#include "round/roundstate.h"
+#include "round/shot.h"
+#include "round/gametimer.h"
+#include "shell/gamecommand.h"
+#include "shell/mainwnd.h"
+#include "shell/scorecard.h"
+#include "shell/settings.h"
+#include "renderer/texture.h"
+#include "renderer/util.h"
+#include "round/screenmode.h"
+#include "round/viewutil.h"
+#include "shell/infopanel.h"
+#include "tests/round_logic/latermodules.h"
+#include "tests/round_logic/windowfixture.h"
+#include "tests/common/device_root.h"
+#include "tests/round_view/viewdata.h"
+
+namespace {
+
+// The main window's own round procedure; what it leaves goes to the default procedure.
+LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (MainWndProcRound(hwnd, message, wParam, lParam)) return 0;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+packlib::Bytes U16Text(const std::u16string& s) {
+  packlib::Bytes b;
+  for (char16_t c : s) {
+    b.push_back(uint8_t(c & 0xFF));
+    b.push_back(uint8_t(c >> 8));
+  }
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+class FullRoundTest : public DeviceRoot {
+ protected:
+  void SetUp() override {
+    DeviceRoot::SetUp();
+    GeoSetSilent(1);
+    Put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
+    Put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
+    coursewriter::CourseWriter course;
+    packlib::Bytes pars;
+    for (int hole = 1; hole <= holes_; ++hole) {
+      course.AddHole(hole, viewtest::CourseHole());
+      pars.insert(pars.end(), {4, 0, 0, 0});
+    }
+    if (holes_ == 0) {
+      // One hole whose chunk ends half way.
+      coursewriter::Bytes chunk = coursewriter::WriteHoleChunk(viewtest::CourseHole());
+      chunk.resize(chunk.size() / 2);
+      course.AddRecord("HL01", chunk);
+      pars = {4, 0, 0, 0};
+    }
+    course.AddRecord("PARS", pars);
+    assetlib::PackedTextureImage extra;
+    extra.palette = viewtest::CubePalette();
+    extra.textures = {assetlib::SolidTexture("extra_tree", 8, 5)};
+    course.AddRecord("EXTX", assetlib::WritePackedTextures(extra));
+    course.AddRecord("SNAM", U16Text(u"test"));
+    course.AddRecord("LNAM", U16Text(u"Test Course"));
+    course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
+    for (const char* id : {"LOGO", "LOGF", "LOGM"}) course.AddRecord(*reinterpret_cast<const char(*)[5]>(id), {1});
+    Put("Darudir/test.crs", Str(course.bytes()));
+    roundtest::SetGameValue(u"InstallDir", u"\\Darudir\\");
+    roundtest::SetGameValue(u"Screen", u"1");
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = GameWndProc;
+    wc.lpszClassName = u"RoundTestGame";
+    RegisterClassW(&wc);
+    plat::testing::Begin();
+    hwnd_ = CreateWindowExW(0, u"RoundTestGame", u"Ulmex", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                            nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    ErrorHWND = hwnd_;
+    g_soundMuted = 1;
+    latermodules::Clear();
+    ASSERT_EQ(GameInit(hwnd_), 1);
+  }
+  void TearDown() override {
+    GameEnd();
+    ScreenDeleteFonts(&g_ScreenInfo);
+    GameControlsDestroy();
+    DestroyWindow(hwnd_);
+    g_hwndMain = nullptr;
+    ErrorHWND = nullptr;
+    ScoreCardClearPlayers();
+    RoundStateInit(&g_Round);
+    GeoSetSilent(0);
+    DeviceRoot::TearDown();
+  }
+  static std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+  void Start(int computers) {
+    const char16_t* names[] = {u"Cpu1", u"Cpu2", u"Cpu3", u"Cpu4"};
+    ScoreCardClearPlayers();
+    for (int i = 0; i < computers; ++i) {
+      ScoreCardSetPlayer(i, names[i], PLAYER_COMPUTER, i);
+      ScoreCardSetPlayerType(i, PLAYER_COMPUTER);
+    }
+    WCHAR* path = new WCHAR[260];
+    lstrcpynW(path, u"\\Darudir\\test.crs", 260);
+    SetWindowLongPtrW(hwnd_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(path));
+    PostMessageW(hwnd_, WM_GAME_COMMAND, GCMD_START_ROUND, 0);
+  }
+  // Runs the round to the program's end; the strokes of the score card, player by player.
+  std::vector<int> Play(int computers) {
+    IntervalTimersInit(&g_IntervalTimers);
+    Start(computers);
+    plat::testing::RunUntil([] { return plat::testing::QuitSeen(); }, 4 * 60 * 60 * 1000);
+    std::vector<int> strokes;
+    for (int i = 0; i < computers; ++i)
+      for (int h = 0; h < holes_; ++h) strokes.push_back(g_scoreCard.players[i].strokes[h]);
+    return strokes;
+  }
+  HWND hwnd_ = nullptr;
+  int holes_ = 1;
+};
+
+class MalformedHoleTest : public FullRoundTest {
+ protected:
+  void SetUp() override {
+    holes_ = 0;
+    FullRoundTest::SetUp();
+  }
+};
+
+TEST_F(MalformedHoleTest, AHoleThatDoesNotLoadEndsTheStart) {
+  plat::testing::AnswerMessageBoxes({IDIGNORE});  // even without Abort the round goes no further
+  Start(1);
+  ASSERT_TRUE(plat::testing::RunUntil([] { return plat::testing::QuitSeen(); }, 60000));
+  bool shown = false;
+  for (const auto& box : plat::testing::MessageBoxes()) shown |= box.text == u"Can't Load Hole [1]";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(g_CourseView.holeModel, nullptr);
+  EXPECT_EQ(g_CourseView.active, 0);
+  EXPECT_EQ(latermodules::Count("TurnBegin"), 0);
+  EXPECT_EQ(g_flightRunning, 0);
+}
+
+class EighteenHoleTest : public FullRoundTest {
+ protected:
+  void SetUp() override {
+    holes_ = 18;
+    FullRoundTest::SetUp();
+  }
+};
+
+TEST_F(EighteenHoleTest, FourComputersHoleOutOnEveryHoleTheSameWayEachRun) {
+  const std::vector<int> first = Play(4);
+  ASSERT_TRUE(plat::testing::QuitSeen());
+  EXPECT_EQ(g_Round.holesToPlay, 18);
+  ASSERT_EQ(first.size(), 72u);
+  for (size_t k = 0; k < first.size(); ++k) {
+    EXPECT_GE(first[k], 1) << "player " << k / 18 << " hole " << k % 18 + 1;
+    EXPECT_LE(first[k], 15) << "player " << k / 18 << " hole " << k % 18 + 1;
+  }
+  EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 18);
+  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  const DWORD took = plat::testing::Now();
+  TearDown();
+  SetUp();
+  EXPECT_EQ(Play(4), first);
+  EXPECT_EQ(plat::testing::Now(), took);
+}
+
+TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
+  Start(2);
+  bool shot = false, banner = false, result = false;
+  // The turn banner, and later a shot's result, as the popup shows them (looked at from the
+  // popup's own loop, which runs the scripted actions).
+  std::function<void()> look = [&] {
+    if (g_popupOpen && !banner) {
+      banner = true;
+      plat::testing::SavePng(plat::testing::TempDir() + "/round_banner.png");
+    } else if (g_popupOpen && shot && !result) {
+      result = true;
+      plat::testing::SavePng(plat::testing::TempDir() + "/round_result.png");
+    }
+    if (!result) plat::testing::After(100, look);
+  };
+  plat::testing::After(100, look);
+  ASSERT_TRUE(plat::testing::RunUntil(
+      [&] {
+        if (!shot && g_flightRunning && g_Ball.apexStage >= 3) {
+          shot = true;
+          plat::testing::SavePng(plat::testing::TempDir() + "/round_flight.png");
+        }
+        return plat::testing::QuitSeen();
+      },
+      20 * 60 * 1000));
+  EXPECT_TRUE(shot);
+  EXPECT_TRUE(banner);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(g_Round.holesToPlay, 1);
+  EXPECT_EQ(g_infoNumbers.par, 4);  // the panel shows the hole's par
+  EXPECT_GE(TxiFindTextureByName("extra_tree"), 0);  // the course's own textures were added
+  EXPECT_EQ(g_infoNumbers.hole, 1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(g_Players[i].flags & PF_HOLED_OUT) << i;
+    EXPECT_GE(g_scoreCard.players[i].strokes[0], 2) << i;
+    EXPECT_LE(g_scoreCard.players[i].strokes[0], 12) << i;
+  }
+  EXPECT_GE(latermodules::Count("TurnBegin"), 4);  // every shot is a turn with its banner
+  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+}
+
+}  // namespace

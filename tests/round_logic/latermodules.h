@@ -1,0 +1,17 @@
+// Recording definitions of the modules that later work builds (swing gauge, status strip,
+// menu bar, scoreboard, end of game, statistics, score files, tutorial, network), linked
+// into the round's tests only. They record their calls and hold nothing the round reads back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace latermodules {
+
+// One line per call: the function's name and its arguments.
+std::vector<std::string>& Calls();
+void Clear();
+// Calls whose line starts with prefix.
+int Count(const std::string& prefix);
+
+}  // namespace latermodules
