@@ -215,7 +215,11 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
     EXPECT_GE(g_scoreCard.players[i].strokes[0], 2) << i;
     EXPECT_LE(g_scoreCard.players[i].strokes[0], 12) << i;
   }
-  EXPECT_GE(latermodules::Count("TurnBegin"), 4);  // every shot is a turn with its banner
+  WCHAR title[64] = {};
+  GetWindowTextW(g_hwndMain, title, 64);
+  const std::u16string t(title);
+  EXPECT_EQ(t.rfind(u"Ulmex-", 0), 0u);  // the last turn's banner titled the window
+  EXPECT_NE(t.find(u" Turn"), std::u16string::npos);
   EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
 }
 

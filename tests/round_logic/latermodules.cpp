@@ -49,16 +49,16 @@ std::string Narrow(LPCWSTR text) {
 
 int32_t g_tutorialMode = 0;
 
-void SwingControlClose() { Record("SwingControlClose"); }
-void SwingControlCloseIdle() { Record("SwingControlCloseIdle"); }
-void SwingSetZoneWidths(int32_t a, int32_t b) { Record("SwingSetZoneWidths", a, b); }
-void SwingControlPaint() { Record("SwingControlPaint"); }
-int32_t SwingControlGetState() { return 0; }
-void SwingControlOnTap(HWND) { Record("SwingControlOnTap"); }
-void SwingControlOnClubChange() { Record("SwingControlOnClubChange"); }
-void SwingTutorialCommand(int32_t n) { Record("SwingTutorialCommand", n); }
-void StatusStripNextMode() { Record("StatusStripNextMode"); }
-void StatusStripReset() { Record("StatusStripReset"); }
+void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
+int32_t ScoreGetLongestHit(int32_t index, WCHAR* name, int32_t chars, int32_t* yards) {
+  Record("ScoreGetLongestHit", index);
+  if (name == nullptr || chars < 5 || yards == nullptr) return 0;
+  const char16_t kName[] = u"Ann";
+  for (int i = 0; i < 4; ++i) name[i] = kName[i];
+  *yards = 287;
+  return 1;
+}
+void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
 
 int ScoreboardShow(HINSTANCE, HWND, int mode) {
   Record("ScoreboardShow", mode);
@@ -75,9 +75,6 @@ int ScoreRecordLongestHit(LPCWSTR name, int yards) {
   latermodules::Calls().push_back("ScoreRecordLongestHit " + Narrow(name) + " " + std::to_string(yards));
   return 0;
 }
-void TurnBegin(LPCWSTR name) { latermodules::Calls().push_back("TurnBegin " + Narrow(name)); }
-void MenuBarShowSwingButton(int n) { Record("MenuBarShowSwingButton", n); }
-void MenuCheckItem(int command, int on) { Record("MenuCheckItem", command, on); }
 void TutorialAdvance() { Record("TutorialAdvance"); }
 
 void NetSendEvent(int32_t type, int32_t size, const void*) { Record("NetSendEvent", type, size); }
@@ -88,14 +85,8 @@ void NetSendChat(LPCWSTR text) { latermodules::Calls().push_back("NetSendChat " 
 void NetSendAim(NetAimInfo*) { Record("NetSendAim"); }
 void NetStop() { Record("NetStop"); }
 
-HWND g_hwndMenuWrapper = nullptr;
 RECT g_screenRect = {0, 0, 240, 320};
-HWND MenuBarCreate(HWND) {
-  Record("MenuBarCreate");
-  return nullptr;
-}
 
-HWND g_hwndStatusStrip = nullptr;
 int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
 int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
   Record("LoadSaveDialogRun", save);
