@@ -89,8 +89,15 @@ void StatusStripLineText(int32_t line, WCHAR* out, int32_t chars) {
   switch (line) {
     case 0: {
       const float dx = g_Ball.cupPoint.x - g_Ball.launchPoint.x, dz = g_Ball.cupPoint.z - g_Ball.launchPoint.z;
-      WCHAR text[48];
-      StrFormatW(text, u"%3dy to holecup", int32_t(MathSqrt(dx * dx + dz * dz)));
+      // "%3d": the yards right-aligned in three places.
+      WCHAR digits[16], text[48];
+      StrFormatW(digits, u"%d", int32_t(MathSqrt(dx * dx + dz * dz)));
+      int32_t n = 0, len = 0;
+      while (digits[len]) ++len;
+      for (int32_t pad = len; pad < 3; ++pad) text[n++] = u' ';
+      for (const WCHAR* s = digits; *s; ++s) text[n++] = *s;
+      for (const WCHAR* s = u"y to holecup"; *s; ++s) text[n++] = *s;
+      text[n] = 0;
       Copy(out, chars, text);
       break;
     }

@@ -21,7 +21,7 @@
 #include "shell/scorecard.h"
 #include "shell/settings.h"
 
-CSwingControl g_SwingControl = {nullptr, 4.0f, 4.0f, 0, 100, 180};
+CSwingControl g_SwingControl = {nullptr, 20.0f, 20.0f, 0, 100, 180};
 uint32_t g_swingEvents = 0;
 float g_swingPower = 0.0f;
 float g_swingAccuracy = 0.0f;
@@ -694,6 +694,14 @@ void SwingControlOnClubChange() {
   g->carryLabel = g_aimCarryYards;
   ApplyGeometry(g, CurrentClub(), 1);
   MenuBarShowSwingButton(-1);
+}
+
+int32_t SwingGaugeState(float* angle, float* zero) {
+  const CSwingGauge* g = g_SwingControl.gauge;
+  if (g == nullptr) return 0;
+  if (angle) *angle = g->angle;
+  if (zero) *zero = g->zero;
+  return g->state;
 }
 
 LPCWSTR SwingLessonVerdict(uint32_t events, int32_t* passed) {

@@ -48,6 +48,8 @@ void SwingControlOnTap(HWND hwnd);
 void SwingControlOnClubChange();
 // 0 demonstration swing, 1 rising arm, 2 falling arm, 3 the lesson until passed.
 void SwingTutorialCommand(int32_t n);
+// The running gauge's state (1-10, 0 without a gauge) and its arm angle and zero point.
+int32_t SwingGaugeState(float* angle, float* zero);
 // One lesson swing after a tap: 1 when passed.
 int32_t SwingTutorialLesson();
 // The lesson verdict text of a set of event flags; *passed 1 for zone + 1 of 3-5.

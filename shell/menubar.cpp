@@ -510,6 +510,13 @@ void MenuDisableItem(int command, int on) {
   RedrawTable(owner);
 }
 
+HWND MenuBarButton(int id) {
+  if (id >= IDC_SWING_OPEN && id <= IDC_SWING_CLOSE) return g_swingButtons[id - IDC_SWING_OPEN];
+  if (id != IDC_MENU_BUTTON || g_hwndMenuWrapper == nullptr) return nullptr;
+  MenuBarContext* bar = reinterpret_cast<MenuBarContext*>(GetWindowLongPtrW(g_hwndMenuWrapper, GWLP_USERDATA));
+  return bar != nullptr && bar->menuButton != nullptr ? bar->menuButton->hwnd : nullptr;
+}
+
 void MenuBarShowSwingButton(int n) {
   if (n == -1) n = g_lastSwingButton;
   g_lastSwingButton = n;

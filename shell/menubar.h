@@ -57,6 +57,8 @@ void MenuDisableItem(int command, int on);
 void MenuBarShowSwingButton(int n);
 // out (chars characters) = prefix + name + "'s Turn" (or "' Turn") + suffix; 0 for an empty name.
 int32_t TurnFormatText(WCHAR* out, int32_t chars, LPCWSTR prefix, LPCWSTR name, LPCWSTR suffix);
+// The bar's menu button (IDC_MENU_BUTTON) or swing-mode button (IDC_SWING_*) window, or NULL.
+HWND MenuBarButton(int id);
 // The turn banner of the menu bar; NULL clears the per-player shot types.
 void TurnBegin(LPCWSTR name);
 void TurnStoreShotType(int32_t shotType);

@@ -148,7 +148,9 @@ TEST_F(MalformedHoleTest, AHoleThatDoesNotLoadEndsTheStart) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(g_CourseView.holeModel, nullptr);
   EXPECT_EQ(g_CourseView.active, 0);
-  EXPECT_EQ(latermodules::Count("TurnBegin"), 0);
+  WCHAR title[32] = {};
+  GetWindowTextW(hwnd_, title, 32);
+  EXPECT_EQ(std::u16string(title), u"Ulmex");  // no turn began
   EXPECT_EQ(g_flightRunning, 0);
 }
 
