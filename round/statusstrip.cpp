@@ -102,7 +102,7 @@ void StatusStripLineText(int32_t line, WCHAR* out, int32_t chars) {
       break;
     }
     case 1:
-      Copy(out, chars, u"www.zentrik-ulmex.example");
+      Copy(out, chars, u"www.ulmex.example");
       break;
     case 2:
       Copy(out, chars, u"Zentrik,inc.");
