@@ -2,6 +2,8 @@
 // record and two pictures, one at a time, while the local player's turn runs.
 #include "round/statusstrip.h"
 
+#include <cstring>
+
 #include "library/bitmapmanager.h"
 #include "library/rotation.h"
 #include "renderer/util.h"
@@ -111,10 +113,17 @@ void StatusStripLineText(int32_t line, WCHAR* out, int32_t chars) {
       Copy(out, chars, u"Longest Driver:");
       break;
     case 4: {
+      const TopFiveEntry* table = ScoreGetLongestHits();
+      if (table == nullptr) break;
+      // The first entry, read by its fixed layout.
+      uint8_t entry[36];
+      std::memcpy(entry, table, sizeof entry);
       WCHAR name[kPlayerNameChars] = {};
       int32_t yards = 0;
-      if (!ScoreGetLongestHit(0, name, kPlayerNameChars, &yards)) break;
+      std::memcpy(name, entry, 32);
+      std::memcpy(&yards, entry + 32, 4);
       name[kPlayerNameChars - 1] = 0;
+      if (name[0] == 0) break;
       WCHAR text[48];
       StrFormatW(text, u"%s,%dy", name, yards);
       Copy(out, chars, text);

@@ -26,6 +26,7 @@ void StatusStripLineText(int32_t line, WCHAR* out, int32_t chars);
 void StatusStripTurnText(WCHAR* out, int32_t chars);
 LRESULT CALLBACK StatusStripWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The score records' first longest hit: 1 with its name (chars characters with the zero)
-// and yards, 0 when the table is empty.
-int32_t ScoreGetLongestHit(int32_t index, WCHAR* name, int32_t chars, int32_t* yards);
+// The score records' longest hits: five 36-byte entries {UTF-16 name[16], i32 yards}, most
+// yards first; an empty name ends the table.
+struct TopFiveEntry;
+const TopFiveEntry* ScoreGetLongestHits();

@@ -50,13 +50,12 @@ std::string Narrow(LPCWSTR text) {
 int32_t g_tutorialMode = 0;
 
 void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
-int32_t ScoreGetLongestHit(int32_t index, WCHAR* name, int32_t chars, int32_t* yards) {
-  Record("ScoreGetLongestHit", index);
-  if (name == nullptr || chars < 5 || yards == nullptr) return 0;
-  const char16_t kName[] = u"Ann";
-  for (int i = 0; i < 4; ++i) name[i] = kName[i];
-  *yards = 287;
-  return 1;
+// One longest hit, "Ann" 287 yards, in the records' five 36-byte entries.
+const TopFiveEntry* ScoreGetLongestHits() {
+  alignas(4) static unsigned char table[5 * 36] = {'A', 0, 'n', 0, 'n', 0};
+  table[32] = 287 & 0xFF;
+  table[33] = 287 >> 8;
+  return reinterpret_cast<const TopFiveEntry*>(table);
 }
 void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
 
