@@ -67,5 +67,6 @@ int32_t TurnGetShotType(int32_t player);
 LRESULT CALLBACK MenuBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK MenuPopupWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The network client's dialog helper that hides the system menu bar and input-panel button.
+// The network client's dialog helper (net/netdialogs.h, whose other records clash with the
+// round's) that hides the system menu bar and the input-panel button.
 void HideMenuBarAndSipButton(HWND dialog);
