@@ -57,6 +57,8 @@ class Lobby : public NetFixture {
     TapWindow(GetDlgItem(lobby, IDC_LOBBY_INPUT));
     RunUntilIdle();
     Type(text);
+    RunUntilIdle();
+    EXPECT_EQ(TextOf(lobby, IDC_LOBBY_INPUT), text);
     SendMessageW(lobby, WM_COMMAND, IDOK, 0);
   }
   void Shot(const std::string& name) {
@@ -110,6 +112,7 @@ TEST_F(Lobby, CreateAChannelChatAndSeeTheOtherPlayer) {
   const std::u16string both = u"ann : Hello from the clubhouse\r\nfriend : Hi ann, nice course\r\n";
   ASSERT_TRUE(RunUntil([&] { return TextOf(lobby, IDC_LOBBY_CHAT).size() >= both.size(); }, 5000));
   EXPECT_EQ(TextOf(lobby, IDC_LOBBY_CHAT), both);
+  NetSetInputPanel(FALSE);  // the input panel covers the buttons while the line has the focus
   Shot("lobby-chat");
 
   other.Disconnect();
@@ -176,6 +179,7 @@ TEST_F(Lobby, ChannelListFillsPageByPageAndJoinsTheChosenChannel) {
   };
   Later(50, again);
   ClearMessageBoxes();
+  NetSetInputPanel(FALSE);
   TapAt(lobby, 5 + 20, 225 + 8);
   ASSERT_TRUE(RunUntil([&] { return reached && DialogWith(IDC_CHANNEL_LIST) == nullptr; }, 8000));
   EXPECT_TRUE(MessageBoxes().empty());
