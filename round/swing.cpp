@@ -202,12 +202,12 @@ void DrawFace(CSwingGauge* g) {
   if (back != nullptr) {
     WCHAR text[16];
     StrFormatW(text, u"%d", g->carryLabel);
-    const POINT full = Project(g->fullMark, 31.0f);
+    const POINT full = Project(g->fullMark, 29.0f);
     const int32_t putter = g->club == CLUB_PUTTER;
     ScreenTextDrawAt(&g_ScreenInfo, back, full.x, full.y, putter ? 50 : 90, putter ? 160 : 130, text, kColours[WHITE], 0);
     if (!putter) {
       StrFormatW(text, u"%d", g->carryLabel / 2);
-      const POINT mid = Project((g->zero + g->fullMark) * 0.5f, 31.0f);
+      const POINT mid = Project((g->zero + g->fullMark) * 0.5f, 14.0f);
       ScreenTextDrawAt(&g_ScreenInfo, back, mid.x, mid.y, 55, 170, text, kColours[WHITE], 0);
     }
     g_FrameBuffer.BlitBack(g->dc, 0, 0);

@@ -198,6 +198,8 @@ void Layout(HWND popup, PopupContext* p, int32_t x, int32_t y) {
     GetTextExtentPoint32W(dc, e.text, int(std::char_traits<char16_t>::length(e.text)), &s);
     tallest = std::max<int32_t>(tallest, s.cy);
     widest = std::max<int32_t>(widest, s.cx);
+    // A sub-table entry needs room for its arrow: one item height, known once all are measured.
+    if (e.flags & MENUF_SUBTABLE) need = std::max<int32_t>(need, s.cx);
     if (e.flags & MENUF_BITMAP)
       if (CPlainBitmap* b = BankBitmap(e.bitmap)) bitmapWidth = std::max<int32_t>(bitmapWidth, b->width);
   }
@@ -208,15 +210,7 @@ void Layout(HWND popup, PopupContext* p, int32_t x, int32_t y) {
   if (n > 0 && (p->table[0].flags & MENUF_RADIO))
     if (CPlainBitmap* check = BankBitmap(142)) left = check->width;
   p->textLeft = left != 0 ? left + 10 : 5;
-  for (int32_t i = 0; i < n; ++i) {
-    SIZE s = {0, 0};
-    HDC mdc = GetDC(popup);
-    HGDIOBJ o = p->font ? SelectObject(mdc, p->font) : nullptr;
-    GetTextExtentPoint32W(mdc, p->table[i].text, int(std::char_traits<char16_t>::length(p->table[i].text)), &s);
-    if (o) SelectObject(mdc, o);
-    ReleaseDC(popup, mdc);
-    need = std::max<int32_t>(need, s.cx + ((p->table[i].flags & MENUF_SUBTABLE) ? p->itemHeight : 0));
-  }
+  if (need > 0) need += p->itemHeight;
   p->width = p->textLeft + std::max(widest, need) + 10;
   const int32_t height = n * p->itemHeight;
   RECT r;
@@ -403,19 +397,24 @@ void OnSwingButton(int32_t id) {
   MenuBarShowSwingButton(-1);
 }
 
+// Registers a class of the bar (style 131, light grey background) once.
+bool RegisterOnce(int32_t* done, WNDPROC proc, LPCWSTR name) {
+  if (*done) return true;
+  WNDCLASSW wc = {};
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = g_hInstance;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  wc.lpszClassName = name;
+  if (!RegisterClassW(&wc)) return false;
+  *done = 1;
+  return true;
+}
+
 }  // namespace
 
 HWND MenuBarCreate(HWND parent) {
-  if (!g_barClassRegistered) {
-    WNDCLASSW wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
-    wc.lpfnWndProc = MenuBarWndProc;
-    wc.hInstance = g_hInstance;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    wc.lpszClassName = kMenuWrapperClass;
-    if (!RegisterClassW(&wc)) return nullptr;
-    g_barClassRegistered = 1;
-  }
+  if (!RegisterOnce(&g_barClassRegistered, MenuBarWndProc, kMenuWrapperClass)) return nullptr;
   MenuBarContext* bar = new (std::nothrow) MenuBarContext();
   if (bar == nullptr) return nullptr;
   bar->parent = parent;
@@ -434,16 +433,7 @@ HWND MenuBarCreate(HWND parent) {
 
 HWND MenuOpen(MenuBarContext* bar, GameMenuEntry* table, const RECT* position, int32_t x, int32_t y, uint32_t flags) {
   if (bar == nullptr || table == nullptr || bar->count >= kMaxPopups) return nullptr;
-  if (!g_popupClassRegistered) {
-    WNDCLASSW wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
-    wc.lpfnWndProc = MenuPopupWndProc;
-    wc.hInstance = g_hInstance;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    wc.lpszClassName = kMenuControlClass;
-    if (!RegisterClassW(&wc)) return nullptr;
-    g_popupClassRegistered = 1;
-  }
+  if (!RegisterOnce(&g_popupClassRegistered, MenuPopupWndProc, kMenuControlClass)) return nullptr;
   if (position != nullptr) {
     x = position->left;
     y = position->top;
