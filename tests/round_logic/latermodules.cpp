@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "net/netround.h"
 #include "round/statusstrip.h"
 #include "round/swing.h"
 #include "shell/appround.h"
@@ -80,13 +79,6 @@ void MenuBarShowSwingButton(int n) { Record("MenuBarShowSwingButton", n); }
 void MenuCheckItem(int command, int on) { Record("MenuCheckItem", command, on); }
 void TutorialAdvance() { Record("TutorialAdvance"); }
 
-void NetSendEvent(int32_t type, int32_t size, const void*) { Record("NetSendEvent", type, size); }
-void NetClaimTurn() { Record("NetClaimTurn"); }
-void NetSetEventReady(int32_t ready) { Record("NetSetEventReady", ready); }
-void NetPoll() { Record("NetPoll"); }
-void NetSendChat(LPCWSTR text) { latermodules::Calls().push_back("NetSendChat " + Narrow(text)); }
-void NetSendAim(NetAimInfo*) { Record("NetSendAim"); }
-void NetStop() { Record("NetStop"); }
 
 HWND g_hwndMenuWrapper = nullptr;
 RECT g_screenRect = {0, 0, 240, 320};
@@ -107,7 +99,3 @@ int32_t SaveStateHook(int32_t isSave, MMFILE*, void*) {
 }
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
-LRESULT NetProcessMessages(WPARAM, LPARAM) {
-  Record("NetProcessMessages");
-  return 1;
-}
