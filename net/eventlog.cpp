@@ -103,3 +103,11 @@ void CEventLog::Reset(uint32_t sequence) {
   count = 0;
   nextSequence = sequence;
 }
+
+void CEventLog::Free() {
+  delete[] buffer;
+  buffer = nullptr;
+  used = 0;
+  count = 0;
+  pending = 0;
+}

@@ -36,6 +36,7 @@ class CEventLog {
   void RemovePlayer(int player);
   void DecrementPending();
   void Reset(uint32_t sequence);
+  void Free();
   bool Exists() const { return buffer != nullptr; }
 
   uint8_t* buffer = nullptr;
