@@ -171,3 +171,5 @@ void NetStop() {
   g_netClient.Disconnect();
   if (g_netGame.killTimer) g_netGame.killTimer(NET_TIMER_POLL);
 }
+
+void NetPollTimer() { g_netClient.Pump(TRUE); }

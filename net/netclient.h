@@ -237,7 +237,13 @@ extern CNetClient g_netClient;
 // Network play from the title screen: connection server, service check, main
 // server, login. 1 when the user logged in.
 int NetStart(HWND parent);
+// Connects g_netClient to the "Server" text: by address when it is a dotted
+// address starting with a number of 1 or more, else by name.
+int NetConnectServer(const char* server, WORD port);
 void NetStop();
+// The main window's TIMER_NET_POLL handler: pumps the connection and offers
+// what arrived to the top notify window.
+void NetPollTimer();
 // The text of a client error code; 0 shows the client's current one.
 void NetShowError(int code);
 // The text NetShowError shows for a code (static buffer).
