@@ -14,6 +14,11 @@ uint32_t NetEventDataSize(uint32_t type) {
   }
 }
 
+CEventLog& NetEventLog() {
+  static CEventLog log;
+  return log;
+}
+
 CEventLog::~CEventLog() { delete[] buffer; }
 
 int CEventLog::Create(uint32_t n, uint32_t cap) {

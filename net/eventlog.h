@@ -50,3 +50,6 @@ class CEventLog {
   // Called with every event before it is stored (the sync log).
   void (*observer)(uint32_t type, uint32_t size, const void* data, uint32_t mask, uint32_t sequence) = nullptr;
 };
+
+// The networked round's log, next to the network client.
+CEventLog& NetEventLog();

@@ -8,7 +8,7 @@
 #include "library/registry.h"
 #include "net/exchange.h"
 #include "net/netdialogs.h"
-#include "net/netsync.h"
+#include "net/eventlog.h"
 #include "renderer/util.h"
 #include "shell/scorecard.h"
 #include "shell/settings.h"

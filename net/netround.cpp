@@ -22,7 +22,7 @@ int g_netNewOwner = 0;
 
 namespace {
 
-CEventLog g_log;
+CEventLog& g_log = NetEventLog();
 int g_pollGuard = 0;
 
 constexpr int kSlots = kScoreCardPlayers;
@@ -167,8 +167,6 @@ void NetLogEventText(char* out, size_t n, uint32_t type, uint32_t size, const vo
 
 // ---------------------------------------------------------------------------
 // The log
-
-CEventLog& NetEventLog() { return g_log; }
 
 int NetResetEventLog() {
   int players = Client().playersInGame > 0 ? Client().playersInGame : Client().playerCount;

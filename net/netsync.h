@@ -15,8 +15,6 @@ constexpr int IDC_NET_WAIT_DISCONNECT = 1032;
 constexpr int IDC_NET_WAIT_CHAT = 1033;
 constexpr UINT NET_TIMER_RESEND = 112;
 
-// The round's log (owned next to g_netClient).
-CEventLog& NetEventLog();
 // A new log for the players in the game; slot 0 owns the first turn.
 int NetResetEventLog();
 int NetLocalPlayerIndex();

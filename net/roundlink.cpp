@@ -24,4 +24,7 @@ void ApplyAim(const void* data) {
   std::memcpy(&a, data, sizeof a);
   RoundApplyNetAim(&a);
 }
+int32_t Random(int32_t n) { return RandomInt(n); }
+void SetupPlayers() { RoundSetupPlayers(); }
+void SetTourGame() { RoundSetTourGame(); }
 }  // namespace netlink

@@ -20,4 +20,7 @@ void SetPlayerSlotUsed(int32_t player, int32_t used);
 int32_t ApplyEnvironment(const void* data);
 // 16 bytes: aim point, club.
 void ApplyAim(const void* data);
+int32_t Random(int32_t n);
+void SetupPlayers();
+void SetTourGame();
 }  // namespace netlink

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "net/netround.h"
+#include "net/netscreens.h"
 #include "shell/shellcalls.h"
 #include "tests/round_logic/latermodules.h"
 
@@ -36,4 +37,20 @@ void NetStop() { Record("NetStop"); }
 LRESULT NetProcessMessages(WPARAM, LPARAM) {
   Record("NetProcessMessages");
   return 1;
+}
+HWND NetOpenLobby() {
+  Record("NetOpenLobby");
+  return nullptr;
+}
+HWND NetOpenGameRoom(int guest) {
+  Record("NetOpenGameRoom", guest);
+  return nullptr;
+}
+int NetStartGame() {
+  Record("NetStartGame");
+  return 0;
+}
+HWND NetOpenTourLobby() {
+  Record("NetOpenTourLobby");
+  return nullptr;
 }
