@@ -255,3 +255,129 @@ TEST_F(Room, ATourHostsRoomIsOnTheDefaultCourse) {
   TourRankLine(line, 40, &e);
   EXPECT_EQ(std::u16string(line), u"ace 7 2");
 }
+
+// ---------------------------------------------------------------------------
+// Against our own server
+
+#include "server/settings.h"
+
+namespace {
+
+class RoomOnServer : public Room {
+ protected:
+  // A guest logged in on the server and in the channel of that name.
+  std::unique_ptr<CNetSession> Guest(ServerRunner& run, const char* id, int type, const std::u16string& channel) {
+    EXPECT_TRUE(Register(id, "pw"));
+    auto c = std::make_unique<CNetSession>();
+    EXPECT_TRUE(ConnectAndLogin(c.get(), run.address(), run.port(), id, "pw"));
+    EXPECT_EQ(c->JoinChannel(channel.c_str(), nullptr, type), 1);
+    return c;
+  }
+  void LogIn(ServerRunner& run) {
+    ASSERT_TRUE(run.ok()) << run.error();
+    SetServer(run.address(), run.port());
+    ASSERT_TRUE(Register("ann", "pw"));
+    ASSERT_TRUE(ConnectAndLogin(&g_netClient, run.address(), run.port(), "ann", "pw"));
+    g_netGame.setTimer(main_, NET_TIMER_POLL, NET_POLL_PERIOD);
+  }
+  DWORD CourseSerial() {
+    CPlainBitmap logo;
+    WCHAR name[64];
+    DWORD bytes = 0, serial = 0;
+    int par = 0;
+    HDC dc = GetDC(main_);
+    EXPECT_EQ(CourseReadInfo(u"\\Darudir\\oxdefault.crs", dc, &logo, nullptr, name, 64, &bytes, &par, &serial), 1);
+    ReleaseDC(main_, dc);
+    return serial;
+  }
+};
+
+// Runs the host's loop while reading a guest's messages until a command of
+// that sub-id arrives.
+bool AwaitCommand(CNetSession* c, WORD subId, std::vector<uint8_t>* data) {
+  for (int i = 0; i < 200; ++i) {
+    RunFor(20);
+    c->Pump(FALSE);
+    while (const NetPacketHeader* h = c->GetMessage(TRUE)) {
+      NetMessage m;
+      NetCommand cmd;
+      if (!NetMessageFromBytes(h, NET_HEADER_SIZE + h->length, &m) || !NetReadCommand(m, &cmd) || cmd.subId != subId)
+        continue;
+      data->assign(cmd.data, cmd.data + cmd.length);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(RoomOnServer, TheHostsRoomTakesAGuestAndRefusesOneTooMany) {
+  ServerRunner run;
+  LogIn(run);
+  HostRoom(2);
+  HWND room = NetOpenGameRoom(0);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(g_netClient.channel.type, CHANNEL_TYPE_GAME);
+  EXPECT_EQ(std::u16string(g_netClient.channel.name), u"ann's Game");
+  auto bob = Guest(run, "bob", CHANNEL_TYPE_GAME, u"ann's Game");
+  ASSERT_EQ(bob->SendCommand("ann", ROOMCMD_JOIN, 0, nullptr), 1);
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(AwaitCommand(bob.get(), ROOMCMD_JOIN_REPLY, &data));
+  ASSERT_EQ(data.size(), sizeof(NetRoomReply));
+  NetRoomReply reply;
+  std::memcpy(&reply, data.data(), sizeof reply);
+  EXPECT_STREQ(reply.room.slotUser[1], "bob");
+  EXPECT_EQ(reply.room.slotFlags[1] & ROOM_SLOT_OCCUPIED, ROOM_SLOT_OCCUPIED);
+  RunUntilIdle();
+  WCHAR text[48];
+  GetDlgItemTextW(room, IDC_ROOM_NAME0 + 1, text, 48);
+  EXPECT_EQ(std::u16string(text), u"bob");
+  Shot("game_room");
+  // The room is full: the next guest's join is answered without a record.
+  auto carl = Guest(run, "carl", CHANNEL_TYPE_GAME, u"ann's Game");
+  ASSERT_EQ(carl->SendCommand("ann", ROOMCMD_JOIN, 0, nullptr), 1);
+  data.assign(1, 0);
+  ASSERT_TRUE(AwaitCommand(carl.get(), ROOMCMD_JOIN_REPLY, &data));
+  EXPECT_TRUE(data.empty()) << "an empty join reply";
+  EXPECT_EQ(RoomSlotOf("carl"), -1);
+  // The guest leaves: its slot opens again.
+  bob->Disconnect();
+  RunUntil([&] { return RoomSlotOf("bob") == -1; }, 5000);
+  GetDlgItemTextW(room, IDC_ROOM_NAME0 + 1, text, 48);
+  EXPECT_EQ(std::u16string(text), u"Open");
+  DestroyWindow(room);
+}
+
+TEST_F(RoomOnServer, TheTourLobbyShowsTheTourOrLosesItsCourse) {
+  for (bool known : {true, false}) {
+    const DWORD serial = CourseSerial();
+    ServerRunner run([&](ServerSettings* s) {
+      TourSetting t;
+      ASSERT_TRUE(TourFromText("Spring Open|" + std::to_string(known ? serial : serial + 1) + "|5000|72|1|9|2", &t));
+      s->tours.push_back(t);
+    });
+    LogIn(run);
+    ASSERT_EQ(g_netClient.JoinChannel(u"Spring Open", nullptr, CHANNEL_TYPE_TOUR), 1);
+    ClearMessageBoxes();
+    HWND lobby = NetOpenTourLobby();
+    ASSERT_NE(lobby, nullptr);
+    if (known) {
+      ASSERT_TRUE(RunUntil([] { return TourCurrentInfo() != nullptr; }, 5000));
+      EXPECT_EQ(TourCourseIndex(), 0);
+      EXPECT_EQ(TourCurrentInfo()->prize, 5000u);
+      InvalidateRect(lobby, nullptr, TRUE);
+      Shot("tour_lobby");
+      SendMessageW(lobby, WM_COMMAND, IDC_TOUR_ENTRY, 0);
+      Shot("tour_lobby_entered");
+      SendMessageW(lobby, WM_COMMAND, IDCANCEL, 0);
+      RunUntilIdle();
+      EXPECT_EQ(commands().back(), NETCMD_LOBBY);
+    } else {
+      ASSERT_TRUE(RunUntil([&] { return !IsWindow(lobby); }, 5000));
+      EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Coursefile Lost"});
+    }
+    NetStop();
+    g_netClient.Init();
+  }
+}
