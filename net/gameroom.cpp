@@ -12,6 +12,7 @@
 #include "net/lobby.h"
 #include "net/netbanks.h"
 #include "net/netclient.h"
+#include "net/netplayutil.h"
 #include "net/netdialogs.h"
 #include "net/netsync.h"
 #include "net/roundlink.h"
@@ -26,17 +27,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Text helpers
 
-void Narrow(char* out, size_t n, const WCHAR* text) {
-  size_t i = 0;
-  for (; text && text[i] && i + 1 < n; ++i) out[i] = text[i] < 0x100 ? char(text[i]) : '?';
-  out[i] = 0;
-}
 
-void Widen(WCHAR* out, size_t n, const char* text, size_t max) {
-  size_t i = 0;
-  for (; text && i < max && text[i] && i + 1 < n; ++i) out[i] = WCHAR(uint8_t(text[i]));
-  out[i] = 0;
-}
 
 bool SameId(const char* a, const char* b) { return a[0] && std::strncmp(a, b, NET_USERID_SIZE) == 0; }
 
@@ -121,10 +112,10 @@ int FillCourseList(HWND dialog, int fill) {
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (const CourseEntry& c : g_courses) {
       char line[96], name[64];
-      Narrow(name, sizeof name, c.longName);
+      NetNarrowText(name, sizeof name, c.longName, size_t(-1));
       std::snprintf(line, sizeof line, "%s , par %i", name, c.par);
       WCHAR w[96];
-      Widen(w, 96, line, sizeof line);
+      NetWidenText(w, 96, line, sizeof line);
       SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(w));
     }
     MoveDlgItem(dialog, IDC_CREATE_COURSE, 8, 226, 232, 247 + 20 * int(g_courses.size()));
@@ -150,14 +141,14 @@ int RoomCourseFileInfo(const WCHAR* fileName, char nameOut[40], DWORD* sizeOut) 
   const DWORD size = GetFileSize(f, nullptr);
   CloseHandle(f);
   if (size == INVALID_FILE_SIZE) return 0;
-  Narrow(nameOut, 40, fileName);
+  NetNarrowText(nameOut, 40, fileName, size_t(-1));
   *sizeOut = size;
   return 1;
 }
 
 int RoomCourseMatches(const char* name, DWORD size) {
   WCHAR wanted[41];
-  Widen(wanted, 41, name, 39);
+  NetWidenText(wanted, 41, name, 39);
   WCHAR pattern[MAX_PATH];
   DataPath(pattern, MAX_PATH, u"*.crs");
   WIN32_FIND_DATAW found;
@@ -257,7 +248,7 @@ void RoomSlotText(WCHAR* out, size_t n, int slot) {
   } else {
     std::snprintf(text, sizeof text, "%s", (f & ROOM_SLOT_COMPUTER) ? "Computer" : "Open");
   }
-  Widen(out, n, text, sizeof text);
+  NetWidenText(out, n, text, sizeof text);
 }
 
 void RoomRefreshSlots(HWND room) {
@@ -307,7 +298,7 @@ void RoomHandleCommand(HWND room, const NetPacketHeader* message) {
       const int slot = RoomSlotOf(c.sender);
       if (!host || slot < 0) return;
       WCHAR served[41];
-      Widen(served, 41, r.courseFile, 39);
+      NetWidenText(served, 41, r.courseFile, 39);
       g_netClient.OpenCourseUpload(g_DataDir, message, slot, served);
       return;
     }
@@ -438,7 +429,7 @@ int NetStartGame() {
       type = PLAYER_NET_COMPUTER;
       if (own) c.localPlayer = card;
     } else {
-      Widen(name, NET_USERID_SIZE, r.slotUser[slot], NET_USERID_SIZE - 1);
+      NetWidenText(name, NET_USERID_SIZE, r.slotUser[slot], NET_USERID_SIZE - 1);
       type = own ? PLAYER_LOCAL : PLAYER_REMOTE;
       if (own) c.localPlayer = card;
     }
@@ -454,4 +445,17 @@ int NetStartGame() {
   delete g_roomInfo;
   g_roomInfo = nullptr;
   return ok;
+}
+
+const NetPacketHeader* NetPopMessage(CNetConnection& connection, NetMessage* out, bool* bad) {
+  const NetPacketHeader* m = connection.GetMessage(TRUE);
+  *bad = m && !NetMessageFromBytes(m, NET_HEADER_SIZE + size_t(m->length), out);
+  return m;
+}
+
+void NetCloseScreen(HWND screen, WPARAM command) {
+  HWND parent = GetParent(screen);
+  SendMessageW(parent, NET_WM_GAME_COMMAND, NETCMD_FORGET_DIALOG, 0);
+  PostMessageW(parent, NET_WM_GAME_COMMAND, command, 0);
+  DestroyWindow(screen);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/netplayutil.h"
 #include "net/netsync.h"
 #include "platform/ui.h"
 #include "renderer/util.h"
@@ -35,17 +36,6 @@ bool Finite(const float* f, int n) {
 
 bool ValidSlot(int32_t p) { return p >= 0 && p < kSlots; }
 
-void Narrow(char* out, size_t n, const WCHAR* text) {
-  size_t i = 0;
-  for (; text && text[i] && i + 1 < n; ++i) out[i] = text[i] < 0x80 ? char(text[i]) : '?';
-  out[i] = 0;
-}
-
-void Widen(WCHAR* out, size_t n, const char* text) {
-  size_t i = 0;
-  for (; text && text[i] && i + 1 < n; ++i) out[i] = WCHAR(uint8_t(text[i]));
-  out[i] = 0;
-}
 
 void PostMain(UINT message, WPARAM w, LPARAM l) {
   if (g_hwndMain) PostMessageW(g_hwndMain, message, w, l);
@@ -306,29 +296,18 @@ int NetApplyEvent(const uint8_t* entry) {
       }
       break;
     }
-    case NET_EVENT_SHOT: {
-      if (!netlink::TurnOpen()) break;
-      NetShotInfo s;
-      std::memcpy(&s, data, sizeof s);
-      c.lastApplied = head.sequence;
-      SendMessageW(g_hwndMain, WM_GAME_EVENT, GE_NET_SHOT, LPARAM(&s));
-      r = 1;
-      break;
-    }
-    case NET_EVENT_BALL_STOP: {
-      NetBallStopInfo b;
-      std::memcpy(&b, data, sizeof b);
-      c.lastApplied = head.sequence;
-      SendMessageW(g_hwndMain, WM_GAME_EVENT, GE_NET_BALL_STOP, LPARAM(&b));
-      r = 1;
-      break;
-    }
+    case NET_EVENT_SHOT:
+    case NET_EVENT_BALL_STOP:
     case NET_EVENT_PENALTY: {
-      NetPenaltyInfo p;
-      std::memcpy(&p, data, sizeof p);
+      if (head.type == NET_EVENT_SHOT && !netlink::TurnOpen()) break;
+      // The round reads the payload as its own record: an aligned copy.
+      alignas(8) uint8_t copy[NET_EVENT_DATA_MAX];
+      std::memcpy(copy, data, size);
       c.lastApplied = head.sequence;
-      SendMessageW(g_hwndMain, WM_GAME_EVENT, GE_PENALTY, LPARAM(&p));
-      r = 3;
+      const WPARAM code = head.type == NET_EVENT_SHOT ? GE_NET_SHOT : head.type == NET_EVENT_BALL_STOP ? GE_NET_BALL_STOP
+                                                                                                      : GE_PENALTY;
+      SendMessageW(g_hwndMain, WM_GAME_EVENT, code, LPARAM(copy));
+      r = head.type == NET_EVENT_PENALTY ? 3 : 1;
       break;
     }
     case NET_EVENT_NEW_OWNER: r = ApplyNewOwner(int8_t(data[0]), head.sequence); break;
@@ -447,7 +426,7 @@ int NetFindPlayerByName(const WCHAR* name) {
 
 int NetPlayerOfSender(const char* userId) {
   WCHAR name[NET_USERID_SIZE];
-  Widen(name, NET_USERID_SIZE, userId);
+  NetWidenText(name, NET_USERID_SIZE, userId, size_t(-1));
   return NetFindPlayerByName(name);
 }
 
@@ -464,10 +443,10 @@ void NetDropPlayer(const WCHAR* name) {
   if (slot < 0 || !c.MemberFlags(MEMBER_OP_TEST, slot, MEMBER_ACTIVE)) return;
   WCHAR text[48];
   char narrow[kPlayerNameChars];
-  Narrow(narrow, sizeof narrow, name);
+  NetNarrowText(narrow, sizeof narrow, name, size_t(-1));
   char line[48];
   std::snprintf(line, sizeof line, "[%s] Dropped", narrow);
-  Widen(text, 48, line);
+  NetWidenText(text, 48, line, size_t(-1));
   MessageBoxW(nullptr, text, u"Info", MB_OK);
   ScoreCardSetPlayerType(slot, PLAYER_NET_COMPUTER);
   netlink::SetPlayerType(slot);
@@ -487,7 +466,7 @@ void NetDropPlayer(const WCHAR* name) {
 
 void NetDropPlayerByMessage(const char* userId) {
   WCHAR name[NET_USERID_SIZE];
-  Widen(name, NET_USERID_SIZE, userId);
+  NetWidenText(name, NET_USERID_SIZE, userId, size_t(-1));
   NetDropPlayer(name);
 }
 
@@ -510,7 +489,7 @@ void NetRequestResend(int force) {
   LPCWSTR owner = ScoreCardPlayerName(c.turnOwner);
   if (!owner) return;
   char to[NET_USERID_SIZE];
-  Narrow(to, sizeof to, owner);
+  NetNarrowText(to, sizeof to, owner, size_t(-1));
   uint8_t req[sizeof(NetResendRequest)];
   const NetResendRequest r{uint16_t(c.localPlayer), c.lastApplied};
   std::memcpy(req, &r, sizeof req);

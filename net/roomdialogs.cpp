@@ -9,6 +9,7 @@
 #include "net/lobby.h"
 #include "net/netbanks.h"
 #include "net/netclient.h"
+#include "net/netplayutil.h"
 #include "net/netdialogs.h"
 #include "net/tour.h"
 #include "renderer/util.h"
@@ -18,17 +19,7 @@
 
 namespace {
 
-void Widen(WCHAR* out, size_t n, const char* text, size_t max) {
-  size_t i = 0;
-  for (; text && i < max && text[i] && i + 1 < n; ++i) out[i] = WCHAR(uint8_t(text[i]));
-  out[i] = 0;
-}
 
-void Narrow(char* out, size_t n, const WCHAR* text) {
-  size_t i = 0;
-  for (; text && text[i] && i + 1 < n; ++i) out[i] = text[i] < 0x100 ? char(text[i]) : '?';
-  out[i] = 0;
-}
 
 struct Parts {
   CBitmapBank* bank = nullptr;
@@ -64,12 +55,6 @@ constexpr Place kRoomPlaces[] = {{IDOK, 9, 245, 110, 111}, {IDC_ROOM_START, 75, 
                                  {IDCANCEL, 172, 245, 130, 131}};
 const WCHAR* const kSkills[] = {u"RANDOM", u"AMATURE", u"SEMI PRO", u"PRO", u"TOP PRO"};
 
-void LeaveRoom(HWND room, WPARAM code) {
-  HWND parent = GetParent(room);
-  SendMessageW(parent, NET_WM_GAME_COMMAND, NETCMD_FORGET_DIALOG, 0);
-  PostMessageW(parent, NET_WM_GAME_COMMAND, code, 0);
-  DestroyWindow(room);
-}
 
 bool IsHost() {
   return g_roomInfo && g_roomInfo->host[0] && std::strncmp(g_roomInfo->host, g_netClient.ownId, NET_USERID_SIZE) == 0;
@@ -87,7 +72,7 @@ void PaintLogo(HWND dialog, HDC dc) {
 // The host's channel named after the game.
 int CreateRoomChannel(const GameRoomInfo& r) {
   ChannelInfo info{};
-  Widen(info.name, NET_CHANNEL_NAME_CHARS, r.gameName, sizeof r.gameName - 1);
+  NetWidenText(info.name, NET_CHANNEL_NAME_CHARS, r.gameName, sizeof r.gameName - 1);
   NetCopyId(info.owner, sizeof info.owner, g_netClient.ownId);
   info.type = r.channelType ? BYTE(r.channelType) : BYTE(CHANNEL_TYPE_GAME);
   info.slotCount = BYTE(r.slotCount);
@@ -156,7 +141,7 @@ bool GuestOpen(HWND room) {
 
 int RoomLoadCourse() {
   WCHAR file[41], path[MAX_PATH];
-  Widen(file, 41, g_roomInfo->courseFile, 39);
+  NetWidenText(file, 41, g_roomInfo->courseFile, 39);
   size_t k = 0;
   for (const WCHAR* p : {static_cast<const WCHAR*>(g_DataDir), static_cast<const WCHAR*>(file)})
     for (; *p && k + 1 < MAX_PATH; ++p) path[k++] = *p;
@@ -181,17 +166,18 @@ void OnStart(HWND room) {
     return;
   }
   const bool tour = r.channelType == CHANNEL_TYPE_TOUR_GAME;
-  LeaveRoom(room, NETCMD_START_ROUND);
+  NetCloseScreen(room, NETCMD_START_ROUND);
   if (tour) NetSendTourCommand8(TOURCMD_GAME_STARTED);
 }
 
 void OnRoomMessages(HWND room, WPARAM n) {
   CNetClient& c = g_netClient;
   for (WPARAM i = 0; i < n && IsWindow(room); ++i) {
-    const NetPacketHeader* m = c.GetMessage(TRUE);
-    if (!m) break;
     NetMessage msg;
-    if (!NetMessageFromBytes(m, NET_HEADER_SIZE + size_t(m->length), &msg)) continue;
+    bool bad = false;
+    const NetPacketHeader* m = NetPopMessage(c, &msg, &bad);
+    if (!m) break;
+    if (bad) continue;
     switch (msg.id) {
       case CSM_CHANNEL_USER_LIST:
       case CSM_CHANNEL_USER_CHANGED: {
@@ -228,7 +214,7 @@ void OnRoomMessages(HWND room, WPARAM n) {
           c.SendCommand(g_roomInfo->host, ROOMCMD_READY, 0, nullptr);
           const bool tour = g_roomInfo->channelType == CHANNEL_TYPE_TOUR_GAME;
           if (RoomLoadCourse()) {
-            LeaveRoom(room, NETCMD_START_ROUND);
+            NetCloseScreen(room, NETCMD_START_ROUND);
             if (tour) NetSendTourCommand8(TOURCMD_GAME_STARTED);
           } else {
             PostMessageW(room, WM_COMMAND, IDCANCEL, 0);
@@ -276,7 +262,7 @@ INT_PTR CALLBACK CreateGameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       char name[36];
       RoomDefaultGameName(name, g_netClient.ownId);
       WCHAR w[36];
-      Widen(w, 36, name, 35);
+      NetWidenText(w, 36, name, 35);
       SetDlgItemTextW(dialog, IDC_CREATE_NAME, w);
       SetFocus(GetDlgItem(dialog, IDC_CREATE_NAME));
       InitNetDialogFullScreen(dialog);
@@ -310,7 +296,7 @@ INT_PTR CALLBACK CreateGameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
           GameRoomInfo& r = *g_roomInfo;
           WCHAR w[64];
           GetDlgItemTextW(dialog, IDC_CREATE_NAME, w, 36);
-          Narrow(r.gameName, sizeof r.gameName, w);
+          NetNarrowText(r.gameName, sizeof r.gameName, w, size_t(-1));
           r.channelType = CHANNEL_TYPE_GAME;
           if (!r.gameName[0]) {
             UtilMessageBoxA(dialog, "Enter Game Name", "");
@@ -318,7 +304,7 @@ INT_PTR CALLBACK CreateGameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
           }
           NetCopyId(r.host, sizeof r.host, g_netClient.ownId);
           const int course = SelectedCourse(dialog);
-          Narrow(r.courseName, sizeof r.courseName, CourseListLongName(course));
+          NetNarrowText(r.courseName, sizeof r.courseName, CourseListLongName(course), size_t(-1));
           if (!RoomCourseFileInfo(CourseListFile(course), r.courseFile, &r.courseSize)) {
             UtilMessageBoxA(dialog, "Course File Has Error", "Error");
             return TRUE;
@@ -368,19 +354,19 @@ INT_PTR CALLBACK GameRoomDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       MoveDlgItem(dialog, IDC_ROOM_INPUT, 3, 214, 237, 232);
       SendDlgItemMessageW(dialog, IDC_ROOM_INPUT, EM_LIMITTEXT, NET_CHAT_INPUT_MAX, 0);
       if (!MakeParts(dialog, &g_roomParts, BMC_GLOBBY, kRoomPlaces, 3)) {
-        LeaveRoom(dialog, NETCMD_LOBBY);
+        NetCloseScreen(dialog, NETCMD_LOBBY);
         return TRUE;
       }
       c.PushNotifyWindow(dialog, NET_WM_NET_MESSAGES);
       if (!g_roomInfo || !(IsHost() ? HostOpen(dialog) : GuestOpen(dialog))) {
-        LeaveRoom(dialog, NETCMD_LOBBY);
+        NetCloseScreen(dialog, NETCMD_LOBBY);
         return TRUE;
       }
       RoomRefreshSlots(dialog);
       WCHAR w[64];
-      Widen(w, 64, g_roomInfo->gameName, sizeof g_roomInfo->gameName - 1);
+      NetWidenText(w, 64, g_roomInfo->gameName, sizeof g_roomInfo->gameName - 1);
       SetDlgItemTextW(dialog, IDC_ROOM_TITLE, w);
-      Widen(w, 64, g_roomInfo->courseName, sizeof g_roomInfo->courseName - 1);
+      NetWidenText(w, 64, g_roomInfo->courseName, sizeof g_roomInfo->courseName - 1);
       SetDlgItemTextW(dialog, IDC_ROOM_COURSE, w);
       InitNetDialogFullScreen(dialog);
       ShowMenuBarAndSipButton(dialog, nullptr);
@@ -434,7 +420,7 @@ INT_PTR CALLBACK GameRoomDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         case IDCANCEL:
           c.LeaveChannel();
-          LeaveRoom(dialog, NETCMD_LOBBY);
+          NetCloseScreen(dialog, NETCMD_LOBBY);
           return TRUE;
         case IDC_ROOM_START:
           if (IsHost()) OnStart(dialog);

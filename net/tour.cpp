@@ -11,6 +11,7 @@
 #include "net/lobby.h"
 #include "net/netbanks.h"
 #include "net/netclient.h"
+#include "net/netplayutil.h"
 #include "net/netdialogs.h"
 #include "renderer/util.h"
 #include "round/playscreen.h"
@@ -32,17 +33,7 @@ struct TourLobbyState {
 };
 TourLobbyState g_tour;
 
-void Widen(WCHAR* out, size_t n, const char* text, size_t max) {
-  size_t i = 0;
-  for (; text && i < max && text[i] && i + 1 < n; ++i) out[i] = WCHAR(uint8_t(text[i]));
-  out[i] = 0;
-}
 
-void Narrow(char* out, size_t n, const WCHAR* text, size_t max) {
-  size_t i = 0;
-  for (; text && i < max && text[i] && i + 1 < n; ++i) out[i] = text[i] < 0x100 ? char(text[i]) : '?';
-  out[i] = 0;
-}
 
 void SendToChannelOwner(WORD subId, WORD length, const void* data) {
   g_netClient.SendCommand(g_netClient.channel.owner, subId, length, data);
@@ -85,7 +76,7 @@ void LayoutTourLobby(HWND dialog) {
 
 void DrawLine(HDC dc, HFONT font, int l, int t, int r, int b, const char* text, UINT format) {
   WCHAR w[128];
-  Widen(w, 128, text, 127);
+  NetWidenText(w, 128, text, 127);
   HGDIOBJ old = SelectObject(dc, font);
   RECT rc{l, t, r, b};
   DrawTextW(dc, w, -1, &rc, format);
@@ -100,10 +91,10 @@ void PaintTour(HWND dialog) {
     SetBkColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     char name[48], line[96];
-    Narrow(name, sizeof name, g_tour.info.name, 39);
+    NetNarrowText(name, sizeof name, g_tour.info.name, 39);
     DrawLine(dc, g_tour.bold, 45, 0, 240, 20, name, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     char course[64];
-    Narrow(course, sizeof course, CourseListLongName(g_tour.course), 63);
+    NetNarrowText(course, sizeof course, CourseListLongName(g_tour.course), 63);
     std::snprintf(line, sizeof line, "At %s", course);
     DrawLine(dc, g_tour.normal, 45, 20, 240, 40, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     std::snprintf(line, sizeof line, "Prize Money $%d", int(g_tour.info.prize));
@@ -116,20 +107,15 @@ void PaintTour(HWND dialog) {
   EndPaint(dialog, &ps);
 }
 
-void CloseTourLobby(HWND dialog, WPARAM code) {
-  HWND parent = GetParent(dialog);
-  SendMessageW(parent, NET_WM_GAME_COMMAND, NETCMD_FORGET_DIALOG, 0);
-  PostMessageW(parent, NET_WM_GAME_COMMAND, code, 0);
-  DestroyWindow(dialog);
-}
 
 void OnTourMessages(HWND dialog, WPARAM n) {
   CNetClient& c = g_netClient;
   for (WPARAM i = 0; i < n && IsWindow(dialog); ++i) {
-    const NetPacketHeader* m = c.GetMessage(TRUE);
-    if (!m) break;
     NetMessage msg;
-    if (!NetMessageFromBytes(m, NET_HEADER_SIZE + size_t(m->length), &msg)) continue;
+    bool bad = false;
+    const NetPacketHeader* m = NetPopMessage(c, &msg, &bad);
+    if (!m) break;
+    if (bad) continue;
     switch (msg.id) {
       case CSM_CHANNEL_USER_LIST:
       case CSM_CHANNEL_USER_CHANGED: UpdateUserList(GetDlgItem(dialog, IDC_TOUR_USERS), m); break;
@@ -154,7 +140,7 @@ void OnTourMessages(HWND dialog, WPARAM n) {
             name[NET_CHANNEL_NAME_CHARS - 1] = 0;
             if (!c.LeaveChannel() || !c.JoinChannel(name, nullptr, CHANNEL_TYPE_TOUR_GAME)) break;
           }
-          CloseTourLobby(dialog, host ? NETCMD_HOST_ROOM : NETCMD_JOIN_ROOM);
+          NetCloseScreen(dialog, host ? NETCMD_HOST_ROOM : NETCMD_JOIN_ROOM);
           return;
         }
         if (cmd.subId == TOURCMD_ABORT) {
@@ -202,7 +188,7 @@ void TourTakeStart(const TourStartInfo* start, bool host) {
   std::memset(&r, 0, sizeof r);
   NetCopyId(r.host, sizeof r.host, g_netClient.ownId);
   RoomCourseFileInfo(u"oxdefault.crs", r.courseFile, &r.courseSize);
-  Narrow(r.gameName, sizeof r.gameName, start->channel.name, NET_CHANNEL_NAME_CHARS - 1);
+  NetNarrowText(r.gameName, sizeof r.gameName, start->channel.name, NET_CHANNEL_NAME_CHARS - 1);
   r.slotCount = start->slotCount < 1 ? 1 : start->slotCount > ROOM_MAX_SLOTS ? ROOM_MAX_SLOTS : start->slotCount;
   r.channelType = CHANNEL_TYPE_TOUR_GAME;
   r.version = GAME_ROOM_VERSION;
@@ -210,9 +196,9 @@ void TourTakeStart(const TourStartInfo* start, bool host) {
 
 void TourRankLine(WCHAR* out, size_t n, const TourRankEntry* e) {
   char name[9], line[40];
-  Narrow(name, sizeof name, e->name, 8);
+  NetNarrowText(name, sizeof name, e->name, 8);
   std::snprintf(line, sizeof line, "%s %d %d", name, int(e->first), int(e->second));
-  Widen(out, n, line, sizeof line);
+  NetWidenText(out, n, line, sizeof line);
 }
 
 INT_PTR CALLBACK TourLobbyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -263,7 +249,7 @@ INT_PTR CALLBACK TourLobbyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         case IDCANCEL:
           c.LeaveChannel();
           NetPlaySound(NET_SND_CANCEL);
-          CloseTourLobby(dialog, NETCMD_LOBBY);
+          NetCloseScreen(dialog, NETCMD_LOBBY);
           return TRUE;
         case IDC_TOUR_INPUT: ToggleSipOnEditFocus(wParam); return TRUE;
         case IDC_TOUR_ENTRY: {
@@ -296,11 +282,11 @@ INT_PTR CALLBACK RankingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   CNetClient& c = g_netClient;
   if (message == NET_WM_NET_MESSAGES) {
     for (WPARAM i = 0; i < wParam; ++i) {
-      const NetPacketHeader* m = c.GetMessage(TRUE);
-      if (!m) break;
       NetMessage msg;
       NetCommand cmd;
-      if (!NetMessageFromBytes(m, NET_HEADER_SIZE + size_t(m->length), &msg) || !NetReadCommand(msg, &cmd) ||
+      bool bad = false;
+      if (!NetPopMessage(c, &msg, &bad)) break;
+      if (bad || !NetReadCommand(msg, &cmd) ||
           cmd.subId != TOURCMD_RANK || cmd.length != sizeof(TourRankEntry))
         continue;
       TourRankEntry e;

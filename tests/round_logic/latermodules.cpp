@@ -28,23 +28,22 @@ int Count(const std::string& prefix) {
   return n;
 }
 
-}  // namespace latermodules
-
-namespace {
-
-void Record(const char* name, long a = 0, long b = 0) {
+void Record(const char* name, long a, long b) {
   char line[96];
   std::snprintf(line, sizeof line, "%s %ld %ld", name, a, b);
-  latermodules::Calls().push_back(line);
+  Calls().push_back(line);
 }
 
-std::string Narrow(LPCWSTR text) {
+std::string Narrow(const char16_t* text) {
   std::string s;
   for (int i = 0; text && text[i]; ++i) s += char(text[i]);
   return s;
 }
 
-}  // namespace
+}  // namespace latermodules
+
+using latermodules::Narrow;
+using latermodules::Record;
 
 int32_t g_tutorialMode = 0;
 

@@ -1,28 +1,12 @@
 // Recording stand-ins of the network round's calls, for the tests of the
 // round and the main window that run without a network client.
-#include <cstdio>
-#include <string>
-
 #include "net/netround.h"
 #include "net/netscreens.h"
 #include "shell/shellcalls.h"
 #include "tests/round_logic/latermodules.h"
 
-namespace {
-
-void Record(const char* name, long a = 0, long b = 0) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%s %ld %ld", name, a, b);
-  latermodules::Calls().push_back(line);
-}
-
-std::string Narrow(LPCWSTR text) {
-  std::string s;
-  for (int i = 0; text && text[i]; ++i) s += char(text[i]);
-  return s;
-}
-
-}  // namespace
+using latermodules::Narrow;
+using latermodules::Record;
 
 void NetSendEvent(int32_t type, int32_t size, const void*) { Record("NetSendEvent", type, size); }
 void NetClaimTurn() { Record("NetClaimTurn"); }
