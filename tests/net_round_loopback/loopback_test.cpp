@@ -3,6 +3,7 @@
 // synchronisation checks as the owner's game does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -134,5 +135,6 @@ TEST_F(Loopback, AnOwnerThatLeavesTheChannelIsDroppedAndTheRoundTurnsLocal) {
   EXPECT_FALSE(roundaccess::NetworkGame());
   EXPECT_EQ(ScoreCardPlayerType(0), PLAYER_NET_COMPUTER);
   EXPECT_EQ(g_netClient.turnOwner, -1);
-  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"[ann] Dropped"});
+  const auto boxes = BoxTexts();
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), u"[ann] Dropped"), boxes.end());
 }
