@@ -6,6 +6,8 @@
 const WCHAR* NetBankFile(DWORD key) {
   if (key == BMC_LOBBY) return u"lobby.bmc";
   if (key == BMC_NEWUSER) return u"newuser.bmc";
+  if (key == 109) return u"globby.bmc";
+  if (key == 111) return u"tourloby.bmc";
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "library/registry.h"
 #include "net/exchange.h"
 #include "net/netdialogs.h"
+#include "net/eventlog.h"
 #include "renderer/util.h"
 #include "shell/scorecard.h"
 #include "shell/settings.h"
@@ -166,6 +167,7 @@ int NetStart(HWND parent) {
 }
 
 void NetStop() {
+  NetEventLog().Free();
   g_netClient.Disconnect();
   if (g_netGame.killTimer) g_netGame.killTimer(NET_TIMER_POLL);
 }

@@ -20,6 +20,6 @@ void NetClaimTurn();
 void NetSetEventReady(int32_t ready);
 void NetPoll();
 // Sends a chat line (ending in its kind digit) to the channel.
-void NetSendChat(LPCWSTR text);
+int NetSendChat(LPCWSTR text);
 void NetSendAim(NetAimInfo* aim);
 void NetStop();

@@ -1,6 +1,7 @@
 #include "shell/gamecommand.h"
 
 #include "net/netround.h"
+#include "net/netscreens.h"
 #include "renderer/util.h"
 #include "round/playscreen.h"
 #include "round/roundstate.h"
@@ -62,6 +63,35 @@ void EndRound(HWND hwnd) {
   PostMessageW(hwnd, WM_GAME_COMMAND, GCMD_TITLE, 0);
 }
 
+// Network play: the game room, the networked round's start, the lobby and the tour lobby.
+LRESULT NetworkCommand(HWND hwnd, int code) {
+  switch (code) {
+    case GCMD_NET_HOST_ROOM:
+      g_hwndModeless = NetOpenGameRoom(0);
+      return 1;
+    case GCMD_NET_JOIN_ROOM:
+      g_hwndModeless = NetOpenGameRoom(1);
+      return 1;
+    case GCMD_NET_START_ROUND:
+      if (!NetStartGame()) {
+        PostMessageW(hwnd, WM_GAME_COMMAND, GCMD_TITLE_KEEP, 0);
+        return 1;
+      }
+      g_appMode = APPMODE_ROUND;
+      RoundReadHoleCount();
+      if (!GameStart()) PostQuitMessage(0);
+      return 1;
+    case GCMD_NET_LOBBY:
+      g_hwndModeless = NetOpenLobby();
+      return 1;
+    case GCMD_NET_TOUR:
+      g_hwndModeless = NetOpenTourLobby();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -85,6 +115,6 @@ LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 1;
     default:
-      return 0;
+      return NetworkCommand(hwnd, LOWORD(wParam));
   }
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "net/netround.h"
 #include "round/statusstrip.h"
 #include "round/swing.h"
 #include "shell/appround.h"
@@ -29,23 +28,22 @@ int Count(const std::string& prefix) {
   return n;
 }
 
-}  // namespace latermodules
-
-namespace {
-
-void Record(const char* name, long a = 0, long b = 0) {
+void Record(const char* name, long a, long b) {
   char line[96];
   std::snprintf(line, sizeof line, "%s %ld %ld", name, a, b);
-  latermodules::Calls().push_back(line);
+  Calls().push_back(line);
 }
 
-std::string Narrow(LPCWSTR text) {
+std::string Narrow(const char16_t* text) {
   std::string s;
   for (int i = 0; text && text[i]; ++i) s += char(text[i]);
   return s;
 }
 
-}  // namespace
+}  // namespace latermodules
+
+using latermodules::Narrow;
+using latermodules::Record;
 
 int32_t g_tutorialMode = 0;
 
@@ -76,13 +74,6 @@ int ScoreRecordLongestHit(LPCWSTR name, int yards) {
 }
 void TutorialAdvance() { Record("TutorialAdvance"); }
 
-void NetSendEvent(int32_t type, int32_t size, const void*) { Record("NetSendEvent", type, size); }
-void NetClaimTurn() { Record("NetClaimTurn"); }
-void NetSetEventReady(int32_t ready) { Record("NetSetEventReady", ready); }
-void NetPoll() { Record("NetPoll"); }
-void NetSendChat(LPCWSTR text) { latermodules::Calls().push_back("NetSendChat " + Narrow(text)); }
-void NetSendAim(NetAimInfo*) { Record("NetSendAim"); }
-void NetStop() { Record("NetStop"); }
 
 RECT g_screenRect = {0, 0, 240, 320};
 
@@ -97,7 +88,3 @@ int32_t SaveStateHook(int32_t isSave, MMFILE*, void*) {
 }
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
-LRESULT NetProcessMessages(WPARAM, LPARAM) {
-  Record("NetProcessMessages");
-  return 1;
-}

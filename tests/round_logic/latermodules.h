@@ -13,5 +13,8 @@ std::vector<std::string>& Calls();
 void Clear();
 // Calls whose line starts with prefix.
 int Count(const std::string& prefix);
+// Records "name a b"; the 8-bit form of a UTF-16 text.
+void Record(const char* name, long a = 0, long b = 0);
+std::string Narrow(const char16_t* text);
 
 }  // namespace latermodules

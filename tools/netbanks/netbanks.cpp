@@ -142,4 +142,45 @@ bool NewUserBankPictures(std::vector<BankPicture>* out, std::string* error) {
   return true;
 }
 
+bool RoomBankPictures(std::vector<BankPicture>* out, std::string* error) {
+  Fonts f;
+  if (!f.ok()) return *error = "no label font: " + gamedata::GameFontPath(true), false;
+  out->clear();
+  // 100: the strip behind the buttons, under the input line.
+  Image strip = Blank(240, 40, pal::kInk);
+  Green(strip, 0, 0, 240, 40);
+  out->push_back({100, 0, strip});
+  AddButton(out, 110, 60, 21, "Send", f.label);
+  AddButton(out, 120, 90, 21, "Start", f.label);
+  AddButton(out, 130, 62, 21, "Leave", f.label);
+  return true;
+}
+
+bool TourLobbyBankPictures(std::vector<BankPicture>* out, std::string* error) {
+  Fonts f;
+  if (!f.ok()) return *error = "no label font: " + gamedata::GameFontPath(true), false;
+  out->clear();
+  // 100: the background; the tour's texts are drawn over the top 40 rows and rows 193 to 239.
+  Image back = Blank(240, 320, pal::kInk);
+  Shade(back, 0, 0, 240, 40, pal::kCloth[pal::kClothNavy], 0.45f, 0.15f);
+  Fill(back, 0, 40, 240, 41, pal::kPanelLight);
+  Green(back, 0, 270, 240, 320);
+  // A flag on a green at the upper left, beside the tour name.
+  Fill(back, 4, 4, 40, 36, pal::Ramp(pal::kGrass, 0.6f));
+  Fill(back, 20, 8, 21, 32, pal::kWhite);
+  for (int y = 8; y < 15; ++y) Fill(back, 21, y, 21 + (15 - y) * 2, y + 1, pal::kRed);
+  out->push_back({100, 0, back});
+  Image title = Header(240, 30, "Tour Lobby", "enter and wait for the start", f.title, f.small);
+  out->push_back({110, 0, title});
+  AddButton(out, 120, 59, 21, "Leave", f.label);
+  AddButton(out, 130, 80, 21, "Entry", f.label);
+  // 140: the mark in the entry button's place once entered.
+  Image mark = Blank(80, 21, pal::kInk);
+  Shade(mark, 1, 1, 79, 20, pal::kGrass, 0.7f, 0.35f);
+  Edge(mark, 0, 0, 80, 21, pal::kPanelLight, pal::kInk);
+  f.label.DrawCentred(mark, 0, 0, 80, 21, "Entered", pal::kWhite, pal::kInk);
+  out->push_back({140, 0, mark});
+  return true;
+}
+
 }  // namespace netbanks

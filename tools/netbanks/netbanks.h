@@ -13,5 +13,8 @@ namespace netbanks {
 // False with a message when the fonts cannot be loaded.
 bool LobbyBankPictures(std::vector<gamedata::BankPicture>* out, std::string* error);
 bool NewUserBankPictures(std::vector<gamedata::BankPicture>* out, std::string* error);
+// 109 "globby.bmc" (the game room's buttons) and 111 "tourloby.bmc" (the tour lobby).
+bool RoomBankPictures(std::vector<gamedata::BankPicture>* out, std::string* error);
+bool TourLobbyBankPictures(std::vector<gamedata::BankPicture>* out, std::string* error);
 
 }  // namespace netbanks

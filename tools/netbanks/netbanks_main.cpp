@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   struct Bank {
     const char* file;
     bool (*make)(std::vector<gamedata::BankPicture>*, std::string*);
-  } banks[] = {{"lobby.bmc", netbanks::LobbyBankPictures}, {"newuser.bmc", netbanks::NewUserBankPictures}};
+  } banks[] = {{"lobby.bmc", netbanks::LobbyBankPictures}, {"newuser.bmc", netbanks::NewUserBankPictures},
+                 {"globby.bmc", netbanks::RoomBankPictures}, {"tourloby.bmc", netbanks::TourLobbyBankPictures}};
   for (const Bank& b : banks) {
     std::vector<gamedata::BankPicture> pictures;
     std::string error;
