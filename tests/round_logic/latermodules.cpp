@@ -29,6 +29,11 @@ int Count(const std::string& prefix) {
   return n;
 }
 
+int& NetStartAnswer() {
+  static int answer = 0;
+  return answer;
+}
+
 }  // namespace latermodules
 
 namespace {
@@ -64,8 +69,14 @@ int ScoreboardShow(HINSTANCE, HWND, int mode) {
   Record("ScoreboardShow", mode);
   return 1;
 }
-void AppFinishGame(HWND hwnd) { Record("AppFinishGame", hwnd ? 1 : 0); }
-void AppEndRound(HWND hwnd) { Record("AppEndRound", hwnd ? 1 : 0); }
+void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
+void ScoreRecordRound() { Record("ScoreRecordRound"); }
+void SwingCalibrateSpeed() { Record("SwingCalibrateSpeed"); }
+void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
+int NetStart(HWND) {
+  Record("NetStart");
+  return latermodules::NetStartAnswer();
+}
 void StatsRecordHole(int32_t code, const void*, int32_t tour, int32_t hole, int32_t putts, float drive) {
   char line[96];
   std::snprintf(line, sizeof line, "StatsRecordHole %d %d %d %d %.1f", code, tour, hole, putts, double(drive));
@@ -89,7 +100,6 @@ void NetSendAim(NetAimInfo*) { Record("NetSendAim"); }
 void NetStop() { Record("NetStop"); }
 
 HWND g_hwndMenuWrapper = nullptr;
-RECT g_screenRect = {0, 0, 240, 320};
 HWND MenuBarCreate(HWND) {
   Record("MenuBarCreate");
   return nullptr;

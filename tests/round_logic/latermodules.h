@@ -13,5 +13,7 @@ std::vector<std::string>& Calls();
 void Clear();
 // Calls whose line starts with prefix.
 int Count(const std::string& prefix);
+// What the recording NetStart answers (0 at start: the login fails).
+int& NetStartAnswer();
 
 }  // namespace latermodules

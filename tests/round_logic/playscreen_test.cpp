@@ -103,7 +103,8 @@ TEST_F(CommandTest, EndRoundReturnsToTheTitleWithoutTheNetworkInALocalRound) {
   EXPECT_EQ(g_appMode, APPMODE_SCREENS);
   EXPECT_FALSE(GameTimerIsSet(TIMER_PLAY));
   EXPECT_EQ(latermodules::Count("SwingControlCloseIdle"), 1);
-  EXPECT_EQ(latermodules::Count("AppEndRound 0"), 1);
+  EXPECT_EQ(latermodules::Count("ScoreRecordRound"), 1);  // the round is recorded
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 0);  // without a window
   EXPECT_EQ(latermodules::Count("NetStop"), 0);
   EXPECT_TRUE(Posted(WM_GAME_COMMAND, GCMD_TITLE));
   // A networked round stops the client.
