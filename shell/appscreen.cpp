@@ -240,7 +240,9 @@ HWND AppScreenButton(CAppScreen* screen, HWND parent, const RECT& rect, DWORD id
                                              pressed, static_cast<CPlainBitmap*>(nullptr))
                         : BitmapButtonCreate(screen->instance, parent, &rect, id, style, nullptr, nullptr, nullptr,
                                              static_cast<CPlainBitmap*>(nullptr));
-  return b != nullptr ? b->hwnd : nullptr;
+  if (b == nullptr) return nullptr;
+  SetWindowLongPtrW(b->hwnd, GWL_ID, static_cast<LONG_PTR>(id));  // found by GetDlgItem
+  return b->hwnd;
 }
 
 void AppScreenDestroyButtons(HWND* buttons, int count) {
