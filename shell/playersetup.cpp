@@ -163,7 +163,8 @@ void PlayerSetupSelectPlayer(CPlayerSetupScreen* s, HWND hwnd, int32_t index, in
     if (IsBlank(e.name)) e.name[0] = 0;
   }
   s->current = index;
-  for (int i = 0; i < s->count; ++i) {
+  // Boxes past the count are hidden too: all four sit at one place.
+  for (int i = 0; i < 4; ++i) {
     Show(s->edits[i], i == index);
     if (s->edits[i] != nullptr) InvalidateRect(s->edits[i], nullptr, TRUE);
   }

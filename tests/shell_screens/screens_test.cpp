@@ -212,6 +212,12 @@ TEST_F(PlayerSetupTest, TheFirstPlayerTakesTheDefaultNameCutTo15) {
     EXPECT_EQ(setup_->count, 1);
     EXPECT_EQ(std::u16string(setup_->entries[0].name), c.want);
     EXPECT_EQ(BoxText(0), c.want);
+    // The name shows: ink inside the box beyond its border (no other box lies over it).
+    RECT box;
+    GetWindowRect(setup_->edits[0], &box);
+    int ink = 0;
+    for (COLORREF px : plat::testing::Pixels(box)) ink += px != RGB(255, 255, 255);
+    EXPECT_GT(ink, 2 * ((box.right - box.left) + (box.bottom - box.top)) + 40);
     EXPECT_TRUE(Shown(IDB_PLAYER_START));
     EXPECT_TRUE(Shown(IDB_PLAYER_ADD));
     EXPECT_FALSE(Shown(IDB_PLAYER_REMOVE));

@@ -58,8 +58,8 @@ Image CourseSelectPicture(const BankFonts& f) {
   FaceRect(img, 0, 0, 240, 22, Face::kNormal);
   f.title.Draw(img, 6, 16, "Select Course", kYellow, kInk);
   // The frame the logo sits in (logos start at y 90, centred).
-  FaceRect(img, 8, 80, 232, 180, Face::kNormal);
-  FillArea(img, 12, 84, 228, 176, kInk);
+  FaceRect(img, 4, 82, 236, 266, Face::kNormal);
+  FillArea(img, 8, 86, 232, 262, kInk);
   return img;
 }
 
