@@ -79,6 +79,7 @@ LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       g_hwndModeless = nullptr;
       return 1;
     case GCMD_QUICK_START:
+    case GCMD_TUT_START_ROUND:
       QuickStart();
       return 1;
     case GCMD_START_ROUND:
