@@ -102,6 +102,8 @@ class CNetConnection {
   int waitMode = NET_WAIT_EVENT;
 
  protected:
+  // Starts sockets; false with NETERR_WINSOCK.
+  bool StartSockets();
   // Ring append; false (nothing written) when the message does not fit.
   bool RingAppend(const BYTE* data, DWORD n);
 

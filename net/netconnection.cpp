@@ -42,15 +42,25 @@ void CNetConnection::Close() {
   notifyDepth = 0;
 }
 
-int CNetConnection::ConnectHost(const char* host, WORD port) {
-  if (!NetStartupWinsock()) {
-    errorCode = NETERR_WINSOCK;
-    return 0;
-  }
+namespace {
+sockaddr_in Address(ULONG networkAddress, WORD port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
-  a.sin_addr.s_addr = inet_addr(host ? host : "");
+  a.sin_addr.s_addr = networkAddress;
+  return a;
+}
+}  // namespace
+
+bool CNetConnection::StartSockets() {
+  if (NetStartupWinsock()) return true;
+  errorCode = NETERR_WINSOCK;
+  return false;
+}
+
+int CNetConnection::ConnectHost(const char* host, WORD port) {
+  if (!StartSockets()) return 0;
+  sockaddr_in a = Address(inet_addr(host ? host : ""), port);
   if (a.sin_addr.s_addr == INADDR_NONE) {
     hostent* h = host ? gethostbyname(host) : nullptr;
     if (!h || !h->h_addr_list || !h->h_addr_list[0] || h->h_length != 4) {
@@ -64,26 +74,14 @@ int CNetConnection::ConnectHost(const char* host, WORD port) {
 }
 
 int CNetConnection::ConnectDotted(const char* dotted, WORD port) {
-  if (!NetStartupWinsock()) {
-    errorCode = NETERR_WINSOCK;
-    return 0;
-  }
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = inet_addr(dotted);
+  if (!StartSockets()) return 0;
+  sockaddr_in a = Address(inet_addr(dotted), port);
   return ConnectSockaddr(&a);
 }
 
 int CNetConnection::ConnectServerInfo(const ServerInfo* info) {
-  if (!NetStartupWinsock()) {
-    errorCode = NETERR_WINSOCK;
-    return 0;
-  }
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(info->port);
-  a.sin_addr.s_addr = htonl(info->address);
+  if (!StartSockets()) return 0;
+  sockaddr_in a = Address(htonl(info->address), info->port);
   return ConnectSockaddr(&a);
 }
 

@@ -20,6 +20,35 @@
 #include "tests/net_client/raw_peer.h"
 #include "tests/server/server_runner.h"
 
+// The visible top-level window holding a control with that id.
+inline HWND DialogWith(int id) {
+  for (const plat::testing::WindowInfo& w : plat::testing::WindowTree())
+    if (w.depth > 0 && w.id == id && w.visible) return GetParent(w.hwnd);
+  return nullptr;
+}
+
+// A tap on a point of a window's client area.
+inline void TapAt(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  plat::testing::Tap(p.x, p.y);
+}
+
+inline std::u16string TextOf(HWND dialog, int id) {
+  std::u16string text(GetWindowTextLengthW(GetDlgItem(dialog, id)) + 1, u'\0');
+  GetDlgItemTextW(dialog, id, text.data(), (int)text.size());
+  text.resize(text.size() - 1);
+  return text;
+}
+
+// Saves the screen as NAME.png in the tests' folder.
+inline void Shot(const std::string& name) {
+  plat::testing::RunUntilIdle();
+  std::string path = plat::testing::TempDir() + "/" + name + ".png";
+  EXPECT_TRUE(plat::testing::SavePng(path));
+  std::printf("screenshot %s\n", path.c_str());
+}
+
 // Polls cond until it holds or a wall-time bound passes.
 inline bool WaitFor(const std::function<bool()>& cond, int ms = 5000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -10,20 +10,6 @@ namespace {
 
 using namespace plat::testing;
 
-// The top-level window holding a control with that id.
-HWND DialogWith(int id) {
-  for (const WindowInfo& w : WindowTree())
-    if (w.depth > 0 && w.id == id && w.visible) return GetParent(w.hwnd);
-  return nullptr;
-}
-
-// A tap on a point of a window's client area.
-void TapAt(HWND window, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  Tap(p.x, p.y);
-}
-
 void TypeInto(HWND dialog, int id, const std::u16string& text) {
   HWND edit = GetDlgItem(dialog, id);
   TapWindow(edit);
@@ -31,20 +17,6 @@ void TypeInto(HWND dialog, int id, const std::u16string& text) {
   SendMessageW(edit, EM_SETSEL, 0, -1);
   Type(text);
   RunUntilIdle();
-}
-
-std::u16string TextOf(HWND dialog, int id) {
-  WCHAR buffer[300] = {};
-  GetDlgItemTextW(dialog, id, buffer, 300);
-  return buffer;
-}
-
-std::string Shot(const std::string& name) {
-  RunUntilIdle();
-  std::string path = TempDir() + "/" + name + ".png";
-  EXPECT_TRUE(SavePng(path));
-  std::printf("screenshot %s\n", path.c_str());
-  return path;
 }
 
 class Dialogs : public NetFixture {
@@ -115,13 +87,15 @@ TEST_F(Dialogs, NewUserRegistersThenLogsInWithTheNewId) {
   std::vector<std::string> shots;
   When(IDC_LOGIN_NEW, [&](HWND login) {
     EXPECT_EQ(TextOf(login, IDC_LOGIN_USER), u"Myself");
-    shots.push_back(Shot("login"));
+    Shot("login");
+    shots.push_back("login");
     TapWindow(GetDlgItem(login, IDC_LOGIN_NEW));
     When(IDC_REG_USERID, [&](HWND reg) {
       TypeInto(reg, IDC_REG_USERID, u" newgolfer ");
       TypeInto(reg, IDC_REG_PASSWORD, u"birdie");
       TypeInto(reg, IDC_REG_PASSWORD2, u"birdie");
-      shots.push_back(Shot("register-page1"));
+      Shot("register-page1");
+    shots.push_back("register-page1");
       RECT up;
       GetWindowRect(reg, &up);
       EXPECT_EQ(up.top, 26 - 30);  // moved up over the input panel for the second password
@@ -134,7 +108,8 @@ TEST_F(Dialogs, NewUserRegistersThenLogsInWithTheNewId) {
         TypeInto(reg2, IDC_REG_NAME, u"Nell Golfer");
         TypeInto(reg2, IDC_REG_EMAIL, u"nell@example.org");
         TypeInto(reg2, IDC_REG_COMMENT, u"Weekend player");
-        shots.push_back(Shot("register-page2"));
+        Shot("register-page2");
+    shots.push_back("register-page2");
         NetSetInputPanel(FALSE);
         RunUntilIdle();
         TapAt(reg2, 171 + 20, 248 + 8);  // OK

@@ -11,25 +11,6 @@ namespace {
 
 using namespace plat::testing;
 
-HWND DialogWith(int id) {
-  for (const WindowInfo& w : WindowTree())
-    if (w.depth > 0 && w.id == id && w.visible) return GetParent(w.hwnd);
-  return nullptr;
-}
-
-void TapAt(HWND window, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  Tap(p.x, p.y);
-}
-
-std::u16string TextOf(HWND dialog, int id) {
-  std::u16string text(GetWindowTextLengthW(GetDlgItem(dialog, id)) + 1, u'\0');
-  GetDlgItemTextW(dialog, id, text.data(), (int)text.size());
-  text.resize(text.size() - 1);
-  return text;
-}
-
 std::vector<std::u16string> Items(HWND list) {
   std::vector<std::u16string> out;
   const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -57,13 +38,9 @@ class Lobby : public NetFixture {
     TapWindow(GetDlgItem(lobby, IDC_LOBBY_INPUT));
     RunUntilIdle();
     Type(text);
-    SendMessageW(lobby, WM_COMMAND, IDOK, 0);
-  }
-  void Shot(const std::string& name) {
     RunUntilIdle();
-    std::string path = TempDir() + "/" + name + ".png";
-    EXPECT_TRUE(SavePng(path));
-    std::printf("screenshot %s\n", path.c_str());
+    EXPECT_EQ(TextOf(lobby, IDC_LOBBY_INPUT), text);
+    SendMessageW(lobby, WM_COMMAND, IDOK, 0);
   }
   ServerRunner run_;
 };
@@ -110,6 +87,7 @@ TEST_F(Lobby, CreateAChannelChatAndSeeTheOtherPlayer) {
   const std::u16string both = u"ann : Hello from the clubhouse\r\nfriend : Hi ann, nice course\r\n";
   ASSERT_TRUE(RunUntil([&] { return TextOf(lobby, IDC_LOBBY_CHAT).size() >= both.size(); }, 5000));
   EXPECT_EQ(TextOf(lobby, IDC_LOBBY_CHAT), both);
+  NetSetInputPanel(FALSE);  // the input panel covers the buttons while the line has the focus
   Shot("lobby-chat");
 
   other.Disconnect();
@@ -176,6 +154,7 @@ TEST_F(Lobby, ChannelListFillsPageByPageAndJoinsTheChosenChannel) {
   };
   Later(50, again);
   ClearMessageBoxes();
+  NetSetInputPanel(FALSE);
   TapAt(lobby, 5 + 20, 225 + 8);
   ASSERT_TRUE(RunUntil([&] { return reached && DialogWith(IDC_CHANNEL_LIST) == nullptr; }, 8000));
   EXPECT_TRUE(MessageBoxes().empty());
