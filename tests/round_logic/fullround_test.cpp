@@ -148,7 +148,9 @@ TEST_F(MalformedHoleTest, AHoleThatDoesNotLoadEndsTheStart) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(g_CourseView.holeModel, nullptr);
   EXPECT_EQ(g_CourseView.active, 0);
-  EXPECT_EQ(latermodules::Count("TurnBegin"), 0);
+  WCHAR title[32] = {};
+  GetWindowTextW(hwnd_, title, 32);
+  EXPECT_EQ(std::u16string(title), u"Ulmex");  // no turn began
   EXPECT_EQ(g_flightRunning, 0);
 }
 
@@ -220,7 +222,11 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
     EXPECT_GE(g_scoreCard.players[i].strokes[0], 2) << i;
     EXPECT_LE(g_scoreCard.players[i].strokes[0], 12) << i;
   }
-  EXPECT_GE(latermodules::Count("TurnBegin"), 4);  // every shot is a turn with its banner
+  WCHAR title[64] = {};
+  GetWindowTextW(g_hwndMain, title, 64);
+  const std::u16string t(title);
+  EXPECT_EQ(t.rfind(u"Ulmex-", 0), 0u);  // the last turn's banner titled the window
+  EXPECT_NE(t.find(u" Turn"), std::u16string::npos);
   EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
 }
 

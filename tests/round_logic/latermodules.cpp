@@ -54,16 +54,15 @@ std::string Narrow(LPCWSTR text) {
 
 int32_t g_tutorialMode = 0;
 
-void SwingControlClose() { Record("SwingControlClose"); }
-void SwingControlCloseIdle() { Record("SwingControlCloseIdle"); }
-void SwingSetZoneWidths(int32_t a, int32_t b) { Record("SwingSetZoneWidths", a, b); }
-void SwingControlPaint() { Record("SwingControlPaint"); }
-int32_t SwingControlGetState() { return 0; }
-void SwingControlOnTap(HWND) { Record("SwingControlOnTap"); }
-void SwingControlOnClubChange() { Record("SwingControlOnClubChange"); }
-void SwingTutorialCommand(int32_t n) { Record("SwingTutorialCommand", n); }
-void StatusStripNextMode() { Record("StatusStripNextMode"); }
-void StatusStripReset() { Record("StatusStripReset"); }
+void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
+// One longest hit, "Ann" 287 yards, in the records' five 36-byte entries.
+const TopFiveEntry* ScoreGetLongestHits() {
+  alignas(4) static unsigned char table[5 * 36] = {'A', 0, 'n', 0, 'n', 0};
+  table[32] = 287 & 0xFF;
+  table[33] = 287 >> 8;
+  return reinterpret_cast<const TopFiveEntry*>(table);
+}
+void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
 
 int ScoreboardShow(HINSTANCE, HWND, int mode) {
   Record("ScoreboardShow", mode);
@@ -71,8 +70,6 @@ int ScoreboardShow(HINSTANCE, HWND, int mode) {
 }
 void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
 void ScoreRecordRound() { Record("ScoreRecordRound"); }
-void SwingCalibrateSpeed() { Record("SwingCalibrateSpeed"); }
-void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
 int NetStart(HWND) {
   Record("NetStart");
   return latermodules::NetStartAnswer();
@@ -86,9 +83,6 @@ int ScoreRecordLongestHit(LPCWSTR name, int yards) {
   latermodules::Calls().push_back("ScoreRecordLongestHit " + Narrow(name) + " " + std::to_string(yards));
   return 0;
 }
-void TurnBegin(LPCWSTR name) { latermodules::Calls().push_back("TurnBegin " + Narrow(name)); }
-void MenuBarShowSwingButton(int n) { Record("MenuBarShowSwingButton", n); }
-void MenuCheckItem(int command, int on) { Record("MenuCheckItem", command, on); }
 void TutorialAdvance() { Record("TutorialAdvance"); }
 
 void NetSendEvent(int32_t type, int32_t size, const void*) { Record("NetSendEvent", type, size); }
@@ -99,13 +93,7 @@ void NetSendChat(LPCWSTR text) { latermodules::Calls().push_back("NetSendChat " 
 void NetSendAim(NetAimInfo*) { Record("NetSendAim"); }
 void NetStop() { Record("NetStop"); }
 
-HWND g_hwndMenuWrapper = nullptr;
-HWND MenuBarCreate(HWND) {
-  Record("MenuBarCreate");
-  return nullptr;
-}
 
-HWND g_hwndStatusStrip = nullptr;
 int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
 int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
   Record("LoadSaveDialogRun", save);

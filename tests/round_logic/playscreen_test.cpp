@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "round/swing.h"
 #include "renderer/geomquery.h"
 #include "renderer/rendercontext.h"
 #include "round/ball.h"
@@ -99,10 +100,15 @@ class CommandTest : public roundtest::WindowFixture {
 TEST_F(CommandTest, EndRoundReturnsToTheTitleWithoutTheNetworkInALocalRound) {
   g_appMode = APPMODE_ROUND;
   GameTimerSet(hwnd_, TIMER_PLAY, 18);
+  g_Round.flags |= RF_LOCAL_TURN;
+  g_Round.viewMode = VIEW_NORMAL;
+  ASSERT_EQ(SwingControlToggle(), 1);
+  ASSERT_EQ(SwingControlGetState(), 1);
   EXPECT_EQ(MainWndOnAppCommand(hwnd_, GCMD_END_ROUND, 0), 1);
   EXPECT_EQ(g_appMode, APPMODE_SCREENS);
   EXPECT_FALSE(GameTimerIsSet(TIMER_PLAY));
-  EXPECT_EQ(latermodules::Count("SwingControlCloseIdle"), 1);
+  EXPECT_EQ(SwingControlGetState(), 0);  // the gauge closed with the round
+  EXPECT_FALSE(g_Round.flags & RF_SWING_GAUGE);
   EXPECT_EQ(latermodules::Count("ScoreRecordRound"), 1);  // the round is recorded
   EXPECT_EQ(latermodules::Count("CongratulationsShow"), 0);  // without a window
   EXPECT_EQ(latermodules::Count("NetStop"), 0);
@@ -186,13 +192,18 @@ class WideTest : public roundtest::WindowFixture {
 
 TEST_F(WideTest, SwitchingTheStyleClosesTheGaugeAndTurnsTheRenderer) {
   g_ScreenInfo.wide = 0;
+  g_Round.flags |= RF_LOCAL_TURN;
+  g_Round.viewMode = VIEW_NORMAL;
+  ASSERT_EQ(SwingControlToggle(), 1);
   RoundSetWideStyle(&g_Round, 1, 0);
   EXPECT_EQ(g_ScreenInfo.wide, 1);
   EXPECT_EQ(g_RenderContext.landscape, 1);
   EXPECT_EQ(g_screenOrientation, 5);
-  EXPECT_EQ(latermodules::Count("SwingControlClose"), 1);
+  EXPECT_EQ(SwingControlGetState(), 0);  // the gauge closed for the new style
+  ASSERT_EQ(SwingControlToggle(), 1);
   RoundSetWideStyle(&g_Round, 1, 0);  // no change: nothing happens
-  EXPECT_EQ(latermodules::Count("SwingControlClose"), 1);
+  EXPECT_EQ(SwingControlGetState(), 1);
+  SwingControlClose();
   RoundSetWideStyle(&g_Round, 0, 0);
   EXPECT_EQ(g_ScreenInfo.wide, 0);
   EXPECT_EQ(g_RenderContext.landscape, 0);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "round/statusstrip.h"
+#include "round/swing.h"
 #include "renderer/framebuffer.h"
 #include "round/shot.h"
 #include "tests/round_logic/latermodules.h"
@@ -331,11 +333,11 @@ TEST_F(Drawing, IdleGolferTurnsAndStatusStripSteps) {
   for (uint32_t& t : g_IntervalTimers.lastTick) t = GetTickCount();
   SpriteGroup* g = g_CourseView.golfer.group;
   ASSERT_EQ(g->currentFrame, 0);
-  latermodules::Clear();
+  const int line = StatusStripGetLine();
   plat::testing::Advance(2500);
   CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
   EXPECT_EQ(g->currentFrame, 0);  // 2.5 s: still the stance
-  EXPECT_EQ(latermodules::Count("StatusStripNextMode"), 1);
+  EXPECT_EQ(StatusStripGetLine(), (line + 1) % kStatusStripLines);
   plat::testing::Advance(600);
   CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
   EXPECT_EQ(g->currentFrame, 7);  // "swing_turn0" seven textures after the stance
@@ -350,10 +352,10 @@ TEST_F(Drawing, IdleGolferTurnsAndStatusStripSteps) {
   plat::testing::Advance(5000);
   CourseViewAnimate(&g_CourseView, dc, VIEW_NORMAL);
   EXPECT_EQ(g->currentFrame, 0);
-  latermodules::Clear();
+  const int before = StatusStripGetLine();
   plat::testing::Advance(2100);
   CourseViewAnimate(&g_CourseView, dc, VIEW_TOP);
-  EXPECT_EQ(latermodules::Count("StatusStripNextMode"), 1);
+  EXPECT_EQ(StatusStripGetLine(), (before + 1) % kStatusStripLines);
   ReleaseDC(g_hwndMain, dc);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "round/swing.h"
 #include "../common/device_root.h"
 #include "library/bitmapbutton.h"
 #include "library/bitmapmanager.h"
@@ -284,13 +285,20 @@ TEST_F(InfoPanel, ClubChangesReachTheMainWindow) {
   g_Round.currentPlayer = 0;
   g_Players[0].powerFactor = 1.0f;
   InfoSetClub(9);
+  // The gauge is open with the power held; a club change cancels the hold.
+  g_Round.flags |= RF_LOCAL_TURN;
+  g_Round.viewMode = VIEW_NORMAL;
+  SwingControlToggle();
+  SwingControlToggle();
+  ASSERT_EQ(SwingControlGetState(), 2);
   Press(IDC_CLUB_PLUS);
+  EXPECT_EQ(SwingControlGetState(), 1);
   EXPECT_EQ(g_aimCarryYards, 140);  // the main window re-aimed with club 10
   Press(IDC_CLUB_MINUS);
   Press(IDC_CLUB_MINUS);
   EXPECT_EQ(InfoGetClub(nullptr), 8);
   EXPECT_EQ(g_aimCarryYards, 160);
-  EXPECT_EQ(latermodules::Count("SwingControlOnClubChange"), 3);
+  SwingControlClose();
   EXPECT_EQ(latermodules::Count("NetSendAim"), 3);
 }
 

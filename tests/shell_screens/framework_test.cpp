@@ -2,6 +2,9 @@
 // the modal runner's own loop; and the whole way from the title into a round of a human and a
 // computer and back to the title by Restart.
 #include "round/roundstate.h"
+#include "round/swing.h"
+#include "shell/menubar.h"
+#include "tests/round_swing/tapper.h"
 #include "tests/shell_screens/screens_fixture.h"
 
 namespace {
@@ -114,10 +117,17 @@ TEST_F(ScreensTest, FromTheTitleIntoARoundOfAHumanAndAComputerAndBackByRestart) 
   EXPECT_EQ(std::u16string(ScoreCardPlayerName(1)), u"Robo");
   EXPECT_EQ(g_Round.playerCount, 2);
   EXPECT_EQ(RoundGetCurrentPlayer(), 0);
-  // The human aims with a tap on the view and swings: the gauge's result reaches the round.
-  TapAt(120, 120);
-  float power = 0.8f, accuracy = 0.0f;
-  SendMessageW(g_hwndMain, WM_SWING_RESULT, reinterpret_cast<WPARAM>(&power), reinterpret_cast<LPARAM>(&accuracy));
+  // The human opens the gauge from the menu bar and swings by taps: power, then the sweet spot.
+  HWND open = MenuBarButton(IDC_SWING_OPEN);
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(IsWindowVisible(open));
+  plat::testing::TapWindow(open);
+  ASSERT_TRUE(plat::testing::RunUntil([] { return SwingControlGetState() == 1; }, 2000));
+  swingtest::Tapper hand;
+  hand.Start({swingtest::PowerAt(200.0f), swingtest::SweetSpot()});
+  plat::testing::Tap(150, 90);
+  ASSERT_TRUE(plat::testing::RunUntil([] { return g_Players[0].holeStrokes == 1; }, 60000));
+  hand.Stop();
   ASSERT_TRUE(plat::testing::RunUntil([] { return g_Players[1].holeStrokes >= 1; }, 10 * 60 * 1000));
   EXPECT_EQ(g_Players[0].holeStrokes, 1);
   ASSERT_TRUE(plat::testing::RunUntil(

@@ -22,7 +22,6 @@ TEST_F(ScreensTest, TitleShowsTheNetworkButtonOnlyWithPortnum) {
     EXPECT_EQ(Has(ids, 302), network);
     // The rows stay where they are: Exit is the last row either way.
     EXPECT_EQ(ClientCentre(303).y, 259);
-    EXPECT_EQ(latermodules::Count("SwingCalibrateSpeed"), 1);
     EXPECT_TRUE(BankLoaded(BMC_START));
     TapAt(54, 259);  // Exit
     EXPECT_TRUE(plat::testing::QuitSeen());
