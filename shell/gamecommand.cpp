@@ -9,6 +9,7 @@
 #include "shell/appround.h"
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
+#include "shell/screens.h"
 
 namespace {
 
@@ -16,8 +17,14 @@ constexpr int kPathBufferChars = 260;
 
 WCHAR* PathBuffer(HWND hwnd) { return reinterpret_cast<WCHAR*>(GetWindowLongPtrW(hwnd, GWL_USERDATA)); }
 
+// The buffer the dispatcher made last, kept here too so that one left in a window that is gone
+// is freed with the next.
+WCHAR* g_pathBuffer = nullptr;
+
 void FreePathBuffer(HWND hwnd) {
-  delete[] PathBuffer(hwnd);
+  WCHAR* buffer = PathBuffer(hwnd);
+  if (buffer == g_pathBuffer) g_pathBuffer = nullptr;
+  delete[] buffer;
   SetWindowLongPtrW(hwnd, GWL_USERDATA, 0);
 }
 
@@ -52,6 +59,14 @@ void QuickStart() {
   ScoreCardSetPlayer(0, u"Test", PLAYER_LOCAL, 0);
   RoundSetupPlayers();
   if (!GameStart()) PostQuitMessage(0);
+}
+
+// A fresh, empty path buffer for the next course selection (an old one is freed).
+void NewPathBuffer(HWND hwnd) {
+  FreePathBuffer(hwnd);
+  delete[] g_pathBuffer;
+  WCHAR* buffer = g_pathBuffer = new WCHAR[kPathBufferChars]();
+  SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(buffer));
 }
 
 void EndRound(HWND hwnd) {
@@ -109,6 +124,22 @@ LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       return 1;
     case GCMD_END_ROUND:
       EndRound(hwnd);
+      return 1;
+    case GCMD_TITLE:
+      NewPathBuffer(hwnd);
+      TitleScreenOpen(hwnd);
+      return 1;
+    case GCMD_TITLE_AGAIN:
+    case GCMD_TITLE_KEEP:
+      TitleScreenOpen(hwnd);
+      return 1;
+    case GCMD_COURSE_SELECT:
+    case GCMD_BACK_TO_COURSES:
+      if (PathBuffer(hwnd) == nullptr) NewPathBuffer(hwnd);
+      CourseSelectOpen(hwnd, PathBuffer(hwnd));
+      return 1;
+    case GCMD_PLAYER_SETUP:
+      PlayerSetupOpen(hwnd);
       return 1;
     case GCMD_EXIT:
       FreePathBuffer(hwnd);

@@ -172,7 +172,7 @@ TEST_F(EighteenHoleTest, FourComputersHoleOutOnEveryHoleTheSameWayEachRun) {
     EXPECT_LE(first[k], 15) << "player " << k / 18 << " hole " << k % 18 + 1;
   }
   EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 18);
-  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
   const DWORD took = plat::testing::Now();
   TearDown();
   SetUp();
@@ -227,7 +227,7 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
   const std::u16string t(title);
   EXPECT_EQ(t.rfind(u"Ulmex-", 0), 0u);  // the last turn's banner titled the window
   EXPECT_NE(t.find(u" Turn"), std::u16string::npos);
-  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ int Count(const std::string& prefix) {
   return n;
 }
 
+int& NetStartAnswer() {
+  static int answer = 0;
+  return answer;
+}
+
 void Record(const char* name, long a, long b) {
   char line[96];
   std::snprintf(line, sizeof line, "%s %ld %ld", name, a, b);
@@ -55,14 +60,13 @@ const TopFiveEntry* ScoreGetLongestHits() {
   table[33] = 287 >> 8;
   return reinterpret_cast<const TopFiveEntry*>(table);
 }
-void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
 
 int ScoreboardShow(HINSTANCE, HWND, int mode) {
   Record("ScoreboardShow", mode);
   return 1;
 }
-void AppFinishGame(HWND hwnd) { Record("AppFinishGame", hwnd ? 1 : 0); }
-void AppEndRound(HWND hwnd) { Record("AppEndRound", hwnd ? 1 : 0); }
+void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
+void ScoreRecordRound() { Record("ScoreRecordRound"); }
 void StatsRecordHole(int32_t code, const void*, int32_t tour, int32_t hole, int32_t putts, float drive) {
   char line[96];
   std::snprintf(line, sizeof line, "StatsRecordHole %d %d %d %d %.1f", code, tour, hole, putts, double(drive));
@@ -75,7 +79,6 @@ int ScoreRecordLongestHit(LPCWSTR name, int yards) {
 void TutorialAdvance() { Record("TutorialAdvance"); }
 
 
-RECT g_screenRect = {0, 0, 240, 320};
 
 int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
 int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {

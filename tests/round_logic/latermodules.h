@@ -16,5 +16,7 @@ int Count(const std::string& prefix);
 // Records "name a b"; the 8-bit form of a UTF-16 text.
 void Record(const char* name, long a = 0, long b = 0);
 std::string Narrow(const char16_t* text);
+// What the recording NetStart answers (0 at start: the login fails).
+int& NetStartAnswer();
 
 }  // namespace latermodules

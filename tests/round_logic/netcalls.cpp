@@ -38,3 +38,8 @@ HWND NetOpenTourLobby() {
   Record("NetOpenTourLobby");
   return nullptr;
 }
+void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
+int NetStart(HWND) {
+  Record("NetStart");
+  return latermodules::NetStartAnswer();
+}

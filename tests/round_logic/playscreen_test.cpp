@@ -109,7 +109,8 @@ TEST_F(CommandTest, EndRoundReturnsToTheTitleWithoutTheNetworkInALocalRound) {
   EXPECT_FALSE(GameTimerIsSet(TIMER_PLAY));
   EXPECT_EQ(SwingControlGetState(), 0);  // the gauge closed with the round
   EXPECT_FALSE(g_Round.flags & RF_SWING_GAUGE);
-  EXPECT_EQ(latermodules::Count("AppEndRound 0"), 1);
+  EXPECT_EQ(latermodules::Count("ScoreRecordRound"), 1);  // the round is recorded
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 0);  // without a window
   EXPECT_EQ(latermodules::Count("NetStop"), 0);
   EXPECT_TRUE(Posted(WM_GAME_COMMAND, GCMD_TITLE));
   // A networked round stops the client.

@@ -195,7 +195,7 @@ TEST_F(HumanHole, TapsPlayTheHoleToTheCup) {
     ASSERT_TRUE(plat::testing::RunUntil([] { return g_flightRunning || !(g_Round.flags & RF_MAY_ACT); }, 60000))
         << "turn " << turns;
   }
-  ASSERT_TRUE(plat::testing::RunUntil([] { return latermodules::Count("AppFinishGame") > 0; }, 240000));
+  ASSERT_TRUE(plat::testing::RunUntil([] { return latermodules::Count("CongratulationsShow") > 0; }, 240000));
   EXPECT_TRUE(g_Players[0].flags & PF_HOLED_OUT);
   EXPECT_GE(g_scoreCard.players[0].strokes[0], 2);
   EXPECT_EQ(g_scoreCard.players[0].strokes[0], turns);  // the card shows every stroke played
