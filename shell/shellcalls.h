@@ -15,6 +15,8 @@ void AboutBoxShow(HINSTANCE instance, HWND parent);
 void ChatInputShow(HINSTANCE instance, HWND parent);
 // Network client.
 LRESULT NetProcessMessages(WPARAM wParam, LPARAM lParam);
+// A private command with sub-id to the tour manager: 1 when sent.
+int32_t NetSendToTourManager(int32_t subId, int32_t length, const void* data);
 // Menu bar window of the round.
 extern HWND g_hwndMenuWrapper;
 HWND MenuBarCreate(HWND parent);

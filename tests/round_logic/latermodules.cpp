@@ -47,8 +47,6 @@ std::string Narrow(LPCWSTR text) {
 
 }  // namespace
 
-int32_t g_tutorialMode = 0;
-
 void SwingControlClose() { Record("SwingControlClose"); }
 void SwingControlCloseIdle() { Record("SwingControlCloseIdle"); }
 void SwingSetZoneWidths(int32_t a, int32_t b) { Record("SwingSetZoneWidths", a, b); }
@@ -66,15 +64,6 @@ int ScoreboardShow(HINSTANCE, HWND, int mode) {
 }
 void AppFinishGame(HWND hwnd) { Record("AppFinishGame", hwnd ? 1 : 0); }
 void AppEndRound(HWND hwnd) { Record("AppEndRound", hwnd ? 1 : 0); }
-void StatsRecordHole(int32_t code, const void*, int32_t tour, int32_t hole, int32_t putts, float drive) {
-  char line[96];
-  std::snprintf(line, sizeof line, "StatsRecordHole %d %d %d %d %.1f", code, tour, hole, putts, double(drive));
-  latermodules::Calls().push_back(line);
-}
-int ScoreRecordLongestHit(LPCWSTR name, int yards) {
-  latermodules::Calls().push_back("ScoreRecordLongestHit " + Narrow(name) + " " + std::to_string(yards));
-  return 0;
-}
 void TurnBegin(LPCWSTR name) { latermodules::Calls().push_back("TurnBegin " + Narrow(name)); }
 void MenuBarShowSwingButton(int n) { Record("MenuBarShowSwingButton", n); }
 void MenuCheckItem(int command, int on) { Record("MenuCheckItem", command, on); }
@@ -107,6 +96,10 @@ int32_t SaveStateHook(int32_t isSave, MMFILE*, void*) {
 }
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
+int32_t NetSendToTourManager(int32_t subId, int32_t length, const void*) {
+  Record("NetSendToTourManager", subId, length);
+  return 1;
+}
 LRESULT NetProcessMessages(WPARAM, LPARAM) {
   Record("NetProcessMessages");
   return 1;
