@@ -21,6 +21,10 @@ std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
+std::vector<uint8_t>& LastTourBody() {
+  static std::vector<uint8_t> body;
+  return body;
+}
 void Clear() { Calls().clear(); }
 int Count(const std::string& prefix) {
   int n = 0;
@@ -96,8 +100,10 @@ int32_t SaveStateHook(int32_t isSave, MMFILE*, void*) {
 }
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
-int32_t NetSendToTourManager(int32_t subId, int32_t length, const void*) {
+int32_t NetSendToTourManager(int32_t subId, int32_t length, const void* data) {
   Record("NetSendToTourManager", subId, length);
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  latermodules::LastTourBody().assign(p, p + (p && length > 0 ? length : 0));
   return 1;
 }
 LRESULT NetProcessMessages(WPARAM, LPARAM) {

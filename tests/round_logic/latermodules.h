@@ -3,6 +3,7 @@
 // into the round's tests only. They record their calls and hold nothing the round reads back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,7 @@ std::vector<std::string>& Calls();
 void Clear();
 // Calls whose line starts with prefix.
 int Count(const std::string& prefix);
+// The body of the last command sent to the tour manager.
+std::vector<uint8_t>& LastTourBody();
 
 }  // namespace latermodules
