@@ -94,10 +94,6 @@ int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
   Record("LoadSaveDialogRun", save);
   return 0;
 }
-int32_t SaveStateHook(int32_t isSave, MMFILE*, void*) {
-  Record("SaveStateHook", isSave);
-  return 0;
-}
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
 int32_t NetSendToTourManager(int32_t subId, int32_t length, const void* data) {
