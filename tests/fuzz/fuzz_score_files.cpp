@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char tmpl[] = "/tmp/fuzz-scores-XXXXXX";
   if (!::mkdtemp(tmpl)) std::abort();
   g_root = tmpl;
+  std::atexit([] { std::system(("rm -rf '" + g_root + "'").c_str()); });
   plat::SetDeviceRoot(g_root);
   ::mkdir((g_root + "/Darudir").c_str(), 0777);
   HKEY key = nullptr;
