@@ -8,6 +8,7 @@
 #include "shell/appround.h"
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
+#include "shell/screens.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ void QuickStart() {
   if (!GameStart()) PostQuitMessage(0);
 }
 
+// A fresh, empty path buffer for the next course selection (an old one is freed).
+void NewPathBuffer(HWND hwnd) {
+  FreePathBuffer(hwnd);
+  WCHAR* buffer = new WCHAR[kPathBufferChars]();
+  SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(buffer));
+}
+
 void EndRound(HWND hwnd) {
   SwingControlCloseIdle();
   AppEndRound(nullptr);
@@ -78,6 +86,22 @@ LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       return 1;
     case GCMD_END_ROUND:
       EndRound(hwnd);
+      return 1;
+    case GCMD_TITLE:
+      NewPathBuffer(hwnd);
+      TitleScreenOpen(hwnd);
+      return 1;
+    case GCMD_TITLE_AGAIN:
+    case GCMD_TITLE_KEEP:
+      TitleScreenOpen(hwnd);
+      return 1;
+    case GCMD_COURSE_SELECT:
+    case GCMD_BACK_TO_COURSES:
+      if (PathBuffer(hwnd) == nullptr) NewPathBuffer(hwnd);
+      CourseSelectOpen(hwnd, PathBuffer(hwnd));
+      return 1;
+    case GCMD_PLAYER_SETUP:
+      PlayerSetupOpen(hwnd);
       return 1;
     case GCMD_EXIT:
       FreePathBuffer(hwnd);

@@ -13,10 +13,20 @@ int32_t LoadSaveDialogRun(HINSTANCE instance, HWND parent, SaveStateHookFn hook,
 int32_t SaveStateHook(int32_t isSave, struct MMFILE* stream, void* context);
 void AboutBoxShow(HINSTANCE instance, HWND parent);
 void ChatInputShow(HINSTANCE instance, HWND parent);
+// The congratulations, then the ending screen.
+void CongratulationsShow(HINSTANCE instance, HWND parent);
+// Records the round just played in the score files and the registry.
+void ScoreRecordRound();
 // Network client.
 LRESULT NetProcessMessages(WPARAM wParam, LPARAM lParam);
 // A private command with sub-id to the tour manager: 1 when sent.
 int32_t NetSendToTourManager(int32_t subId, int32_t length, const void* data);
+// The network login from the title screen: 1 when the user logged in.
+int NetStart(HWND parent);
+// Hides the menu bar and the input-panel button around a screen's text entry.
+void HideMenuBarAndSipButton(HWND dialog);
+// The swing gauge's speed factor, measured or read from "Speed".
+void SwingCalibrateSpeed();
 // Menu bar window of the round.
 extern HWND g_hwndMenuWrapper;
 HWND MenuBarCreate(HWND parent);

@@ -169,7 +169,7 @@ TEST_F(FlowTest, TheLastHoleOfTheRoundFinishesTheGame) {
   for (int8_t& t : g_Round.teeOrder) t = int8_t(-t);
   RoundNextTurn(&g_Round);
   EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 1);
-  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   // With the substitute flag no scoreboard is shown between holes.

@@ -170,7 +170,7 @@ TEST_F(EighteenHoleTest, FourComputersHoleOutOnEveryHoleTheSameWayEachRun) {
     EXPECT_LE(first[k], 15) << "player " << k / 18 << " hole " << k % 18 + 1;
   }
   EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 18);
-  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
   const DWORD took = plat::testing::Now();
   TearDown();
   SetUp();
@@ -216,7 +216,7 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
     EXPECT_LE(g_scoreCard.players[i].strokes[0], 12) << i;
   }
   EXPECT_GE(latermodules::Count("TurnBegin"), 4);  // every shot is a turn with its banner
-  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ int Count(const std::string& prefix) {
   return n;
 }
 
+int& NetStartAnswer() {
+  static int answer = 0;
+  return answer;
+}
+
 }  // namespace latermodules
 
 namespace {
@@ -66,8 +71,13 @@ int ScoreboardShow(HINSTANCE, HWND, int mode) {
   Record("ScoreboardShow", mode);
   return 1;
 }
-void AppFinishGame(HWND hwnd) { Record("AppFinishGame", hwnd ? 1 : 0); }
-void AppEndRound(HWND hwnd) { Record("AppEndRound", hwnd ? 1 : 0); }
+void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
+void SwingCalibrateSpeed() { Record("SwingCalibrateSpeed"); }
+void HideMenuBarAndSipButton(HWND) { Record("HideMenuBarAndSipButton"); }
+int NetStart(HWND) {
+  Record("NetStart");
+  return latermodules::NetStartAnswer();
+}
 void TurnBegin(LPCWSTR name) { latermodules::Calls().push_back("TurnBegin " + Narrow(name)); }
 void MenuBarShowSwingButton(int n) { Record("MenuBarShowSwingButton", n); }
 void MenuCheckItem(int command, int on) { Record("MenuCheckItem", command, on); }
@@ -82,7 +92,6 @@ void NetSendAim(NetAimInfo*) { Record("NetSendAim"); }
 void NetStop() { Record("NetStop"); }
 
 HWND g_hwndMenuWrapper = nullptr;
-RECT g_screenRect = {0, 0, 240, 320};
 HWND MenuBarCreate(HWND) {
   Record("MenuBarCreate");
   return nullptr;

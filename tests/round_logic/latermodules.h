@@ -16,5 +16,7 @@ void Clear();
 int Count(const std::string& prefix);
 // The body of the last command sent to the tour manager.
 std::vector<uint8_t>& LastTourBody();
+// What the recording NetStart answers (0 at start: the login fails).
+int& NetStartAnswer();
 
 }  // namespace latermodules

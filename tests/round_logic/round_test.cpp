@@ -106,7 +106,7 @@ TEST_F(RoundTest, ComputersHoleOutAndTheGameEnds) {
     EXPECT_EQ(g_Players[i].totalStrokes, strokes[i]);
   }
   EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 1);
-  EXPECT_EQ(latermodules::Count("AppFinishGame 1"), 1);
+  EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
   EXPECT_TRUE(plat::testing::QuitSeen());
   EXPECT_EQ(g_flightRunning, 0);
 }

@@ -5,59 +5,22 @@
 #include <map>
 #include <memory>
 
-#include "tools/gamedata/font.h"
-#include "tools/gamedata/palette.h"
+#include "tools/gamedata/bankart.h"
 
 namespace gamedata {
 namespace {
 
 using gfxlib::Image;
 
-// The look of every bank: navy faces shaded top to bottom, a light bevel above and an ink
-// edge below, labels in the condensed bold face, white or yellow with an ink outline;
-// highlighted and pressed faces turn orange.
-struct Fonts {
-  LabelFont label{true, 11}, small{true, 9}, title{true, 14}, big{true, 20}, text{false, 10};
-  bool ok() const { return label.ok() && small.ok() && title.ok() && big.ok() && text.ok(); }
-};
+using Fonts = BankFonts;
 
-Image Blank(int w, int h, uint8_t fill) {
-  Image img = gfxlib::MakeImage(w, h, 8, fill);
-  img.palette.clear();
-  for (const PaletteRgb& c : GamePalette()) img.palette.push_back(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
-  return img;
-}
-
-void Fill(Image& img, int x0, int y0, int x1, int y1, uint8_t c) {
-  for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) img.At(x, y) = c;
-}
-
+Image Blank(int w, int h, uint8_t fill) { return BlankImage(w, h, fill); }
+void Fill(Image& img, int x0, int y0, int x1, int y1, uint8_t c) { FillArea(img, x0, y0, x1, y1, c); }
 void Frame(Image& img, int x0, int y0, int x1, int y1, uint8_t light, uint8_t dark) {
-  Fill(img, x0, y0, x1, y0 + 1, light);
-  Fill(img, x0, y0, x0 + 1, y1, light);
-  Fill(img, x0, y1 - 1, x1, y1, dark);
-  Fill(img, x1 - 1, y0, x1, y1, dark);
+  FrameArea(img, x0, y0, x1, y1, light, dark);
 }
-
-enum class Face { kNormal, kLit, kLight };
-
-// A bevelled face over the rectangle.
-void FaceRect(Image& img, int x0, int y0, int x1, int y1, Face face) {
-  const RampInfo ramp = face == Face::kLit ? kCloth[kClothOrange] : face == Face::kLight ? kGreys : kCloth[kClothNavy];
-  for (int y = y0; y < y1; ++y) {
-    const float t = y1 - y0 > 1 ? float(y - y0) / float(y1 - y0 - 1) : 0.5f;
-    const float level = face == Face::kLight ? 0.95f - 0.15f * t : 0.62f - 0.35f * t;
-    Fill(img, x0, y, x1, y + 1, Ramp(ramp, level));
-  }
-  Frame(img, x0, y0, x1, y1, face == Face::kLight ? kWhite : kPanelLight, kInk);
-}
-
 Image Button(int w, int h, const std::string& label, Face face, const LabelFont& font) {
-  Image img = Blank(w, h, kInk);
-  FaceRect(img, 0, 0, w, h, face);
-  font.DrawCentred(img, 0, 0, w, h, label, face == Face::kLit ? kWhite : kYellow, kInk);
-  return img;
+  return LabelButton(w, h, label, face, font);
 }
 
 // A strip of cells, each with one text centred, ink on white (drawn with SRCAND).
@@ -291,11 +254,7 @@ Image ChatBackground(const Fonts& f) {
   return img;
 }
 
-bool FontsReady(const Fonts& f, std::string* error) {
-  if (f.ok()) return true;
-  *error = "the game's font files are missing (DejaVuSansCondensed, DejaVuSansCondensed-Bold); install fonts-dejavu-extra";
-  return false;
-}
+bool FontsReady(const Fonts& f, std::string* error) { return BankFontsReady(f, error); }
 
 }  // namespace
 
