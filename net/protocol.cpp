@@ -436,7 +436,7 @@ bool NetBuildU16(NetPacket* packet, WORD id, WORD value) {
 }
 
 bool NetReadU16(const NetMessage& message, WORD id, WORD* out) {
-  if (message.id != id || message.length != 2 || !out) return false;
+  if (message.id != id || message.length < 2 || !out) return false;
   *out = LoadU16(message.payload);
   return true;
 }
@@ -538,7 +538,7 @@ bool NetBuildResult(NetPacket* packet, WORD id, WORD code) {
 }
 
 bool NetReadResult(const NetMessage& message, WORD* code) {
-  if (!NetIsResultId(message.id) || message.length != 2 || !code) return false;
+  if (!NetIsResultId(message.id) || message.length < 2 || !code) return false;
   *code = LoadU16(message.payload);
   return true;
 }

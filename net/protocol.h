@@ -553,7 +553,8 @@ bool NetBuildRegisterUser(NetPacket* packet, const REGUSERFORM& form);
 bool NetReadRegisterUser(const NetMessage& message, REGUSERFORM* out);
 
 // CSM_QUERY_SERVERINFO, CSM_SET_CHANNEL_LOCK, CSM_SET_CHANNEL_MAXUSER,
-// CSM_NEXT_CHANNEL_INDEX: one u16.
+// CSM_NEXT_CHANNEL_INDEX: one u16 (the reader takes it at offset 0 of a
+// payload of 2 bytes or more).
 bool NetBuildU16(NetPacket* packet, WORD id, WORD value);
 bool NetReadU16(const NetMessage& message, WORD id, WORD* out);
 
@@ -586,7 +587,8 @@ bool NetReadQueryChannelList(const NetMessage& message, NetChannelListQuery* out
 // ---------------------------------------------------------------------------
 // Server messages
 
-// Every *_RESULT id and CSM_MESSAGE_RESULT: u16 result code.
+// Every *_RESULT id and CSM_MESSAGE_RESULT: u16 result code at offset 0 (a
+// longer payload is accepted).
 bool NetBuildResult(NetPacket* packet, WORD id, WORD code);
 bool NetReadResult(const NetMessage& message, WORD* code);
 

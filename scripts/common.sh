@@ -11,7 +11,7 @@ OX_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation
-  xvfb xauth
+  xvfb xauth xdotool python3
 )
 
 ox_install_packages() {

@@ -32,6 +32,8 @@ void ShowMenuBar(int show) {
   if (g_hwndMenuBar != nullptr) ShowWindow(g_hwndMenuBar, show);
 }
 
+CAppScreen* AppScreenOfDialog(HWND hwnd) { return reinterpret_cast<CAppScreen*>(GetWindowLongPtrW(hwnd, GWL_USERDATA)); }
+
 void MoveToSavedPlace(CAppScreen* screen, HWND hwnd) {
   SetWindowPos(hwnd, nullptr, screen->savedRect.left, screen->savedRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
@@ -133,6 +135,12 @@ INT_PTR CALLBACK AppScreenDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
       screen->OnCommand(hwnd, wParam);
       return FALSE;
+    case WM_NCDESTROY:
+      // However the dialog goes, its screen goes with it.
+      SetWindowLongPtrW(hwnd, GWL_USERDATA, 0);
+      if (g_hwndScreen == hwnd) g_hwndScreen = nullptr;
+      delete screen;
+      return FALSE;
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETSIPINFO && !screen->sipSuspended) OnInputPanelChange(screen, hwnd);
       return FALSE;
@@ -155,8 +163,10 @@ void AppScreenFinish(CAppScreen* screen, HWND hwnd, int32_t code) {
   g_hwndScreen = nullptr;
   HWND parent = GetParent(hwnd);
   PostMessageW(parent != nullptr ? parent : g_hwndMain, WM_GAME_COMMAND, static_cast<WPARAM>(code), 0);
-  DestroyWindow(hwnd);
-  delete screen;
+  if (hwnd != nullptr && IsWindow(hwnd) && AppScreenOfDialog(hwnd) == screen)
+    DestroyWindow(hwnd);  // its last message deletes the screen
+  else
+    delete screen;
 }
 
 void AppScreenRestorePosition(CAppScreen* screen, HWND hwnd, DWORD suspend) {

@@ -16,8 +16,14 @@ constexpr int kPathBufferChars = 260;
 
 WCHAR* PathBuffer(HWND hwnd) { return reinterpret_cast<WCHAR*>(GetWindowLongPtrW(hwnd, GWL_USERDATA)); }
 
+// The buffer the dispatcher made last, kept here too so that one left in a window that is gone
+// is freed with the next.
+WCHAR* g_pathBuffer = nullptr;
+
 void FreePathBuffer(HWND hwnd) {
-  delete[] PathBuffer(hwnd);
+  WCHAR* buffer = PathBuffer(hwnd);
+  if (buffer == g_pathBuffer) g_pathBuffer = nullptr;
+  delete[] buffer;
   SetWindowLongPtrW(hwnd, GWL_USERDATA, 0);
 }
 
@@ -57,7 +63,8 @@ void QuickStart() {
 // A fresh, empty path buffer for the next course selection (an old one is freed).
 void NewPathBuffer(HWND hwnd) {
   FreePathBuffer(hwnd);
-  WCHAR* buffer = new WCHAR[kPathBufferChars]();
+  delete[] g_pathBuffer;
+  WCHAR* buffer = g_pathBuffer = new WCHAR[kPathBufferChars]();
   SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(buffer));
 }
 
@@ -79,6 +86,7 @@ LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       g_hwndModeless = nullptr;
       return 1;
     case GCMD_QUICK_START:
+    case GCMD_TUT_START_ROUND:
       QuickStart();
       return 1;
     case GCMD_START_ROUND:

@@ -269,6 +269,12 @@ TEST(NetProtocolRoundTrip, RequestsAndServerMessages) {
          WORD c;
          return NetReadResult(m, &c) && c == CSM_ERR_CHANNEL_FULL;
        }},
+      {"result with bytes behind the code",
+       [](NetPacket* p) { return NetBuildResult(p, CSM_JOIN_CHANNEL_RESULT, 5) && PacketAppendU16(p, 0xBEEF); },
+       [](const NetMessage& m) {
+         WORD c, v;
+         return NetReadResult(m, &c) && c == 5 && NetReadU16(m, CSM_JOIN_CHANNEL_RESULT, &v) && v == 5;
+       }},
       {"server info", [](NetPacket* p) { return NetBuildServerInfo(p, ServerInfo{0x0A000001, 7000, 0}); },
        [](const NetMessage& m) {
          ServerInfo s;
@@ -500,7 +506,6 @@ TEST(NetProtocolMalformed, ReadersRefuse) {
       {"channel info 111 bytes", channel111, readChannel},
       {"channel info type 0", channelType0, readChannel},
       {"result short", Raw(CSM_LOGIN_RESULT, 0, {0}), readResult},
-      {"result long", Raw(CSM_LOGIN_RESULT, 0, {0, 0, 0}), readResult},
       {"result of a non-result id", Raw(CSM_SERVERINFO, 0, {0, 0}), readResult},
       {"register wrong version", Raw(CSM_REGISTER_USER, 0, regForm), readRegister},
       {"chat count 0", Raw(CSM_CHANNEL_MESSAGE, 0, Cat({Id("a"), U16(0)})), readChat},

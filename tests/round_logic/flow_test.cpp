@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "round/ball.h"
 #include "round/courseview.h"
+#include "round/gametimer.h"
 #include "round/playscreen.h"
 #include "round/roundstate.h"
 #include "round/shot.h"
@@ -193,6 +195,75 @@ TEST_F(FlowTest, AHoleThatCannotLoadStopsTheSetUp) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(g_Round.teeOrder[0], -1);  // nobody was set up on the tee
   EXPECT_EQ(g_CourseView.holeModel, nullptr);
+}
+
+TEST_F(FlowTest, TurnsBeginByPlayerType) {
+  ScoreCardSetPlayer(0, u"Ann", PLAYER_LOCAL, 0);
+  ScoreCardSetPlayer(1, u"Rem", PLAYER_REMOTE, 1);
+  ScoreCardSetPlayerType(0, PLAYER_LOCAL);
+  ScoreCardSetPlayerType(1, PLAYER_REMOTE);
+  RoundSetupPlayers();
+  ASSERT_TRUE(RoundIsNetworkGame());
+  g_Round.currentPlayer = 0;
+  RoundBeginTurn(&g_Round);
+  EXPECT_EQ(latermodules::Count("NetSendEvent 2 2"), 1);  // the new owner
+  EXPECT_EQ(latermodules::Count("NetClaimTurn"), 1);
+  EXPECT_TRUE(g_Round.flags & RF_MAY_ACT);
+  EXPECT_TRUE(g_Round.flags & RF_TURN_OPEN);
+  EXPECT_FALSE(g_Round.flags & RF_LOCAL_TURN);
+  EXPECT_TRUE(GameTimerIsSet(TIMER_PLAY));
+  RoundSetPlayerMayAct(&g_Round, 0);
+  g_Round.flags = RF_NET_GAME;
+  g_Round.currentPlayer = 1;
+  RoundBeginTurn(&g_Round);
+  EXPECT_TRUE(g_Round.flags & RF_REMOTE_TURN);
+  EXPECT_TRUE(g_Round.flags & RF_REMOTE_AIMING);
+  EXPECT_FALSE(g_Round.flags & RF_MAY_ACT);
+  EXPECT_EQ(g_CourseView.golfer.tintLevel, 4);
+  // The same remote player in a game that is not a network game: the turn does not begin.
+  RoundSetRemoteTurn(&g_Round, 0);
+  g_Round.flags = 0;
+  RoundBeginTurn(&g_Round);
+  bool shown = false;
+  for (const auto& box : plat::testing::MessageBoxes()) shown |= box.text == u"Not in network mode";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(g_Round.flags, 0u);
+  // A local player in a local game may act and swing.
+  g_Round.currentPlayer = 0;
+  RoundBeginTurn(&g_Round);
+  EXPECT_EQ(g_Round.flags, RF_MAY_ACT | RF_TURN_OPEN | RF_LOCAL_TURN);
+}
+
+TEST_F(FlowTest, NetworkEnvironmentAndAimAreTakenOnlyWhenAwaitedAndInRange) {
+  const EnvironmentInfo env = {1500, 40, -1, 12};
+  g_Round.flags = 0;
+  EXPECT_EQ(RoundApplyNetEnvironment(&env), 0);
+  g_Round.flags = RF_WAIT_ENVIRONMENT;
+  EXPECT_EQ(RoundApplyNetEnvironment(&env), 1);
+  EXPECT_FALSE(g_Round.flags & RF_WAIT_ENVIRONMENT);
+  const EnvironmentInfo& e = g_CourseView.environment;
+  EXPECT_EQ(e.windDirection, 60);
+  EXPECT_EQ(e.windSpeed, 9);
+  EXPECT_EQ(e.slopeDirection, 1439);
+  EXPECT_EQ(e.slopeStrength, 8);
+  EXPECT_NEAR(std::sqrt(g_Ball.windVector.x * g_Ball.windVector.x + g_Ball.windVector.z * g_Ball.windVector.z), 2.7f,
+              1e-5f);
+  Players(1);
+  g_Round.currentPlayer = 0;
+  g_CourseView.aimPoint = {0, 0, 0};
+  const NetAimPayload bad = {{5, 0, 5}, 18};
+  g_Round.flags = RF_REMOTE_TURN | RF_REMOTE_AIMING;
+  RoundApplyNetAim(&bad);
+  EXPECT_EQ(g_CourseView.aimPoint.x, 0.0f);
+  const NetAimPayload good = {{5, 0, 5}, 3};
+  g_Round.flags = RF_REMOTE_TURN;  // not aiming: ignored
+  RoundApplyNetAim(&good);
+  EXPECT_EQ(g_CourseView.aimPoint.x, 0.0f);
+  g_Round.flags = RF_REMOTE_TURN | RF_REMOTE_AIMING;
+  RoundApplyNetAim(&good);
+  EXPECT_GT(g_CourseView.aimPoint.x, 0.0f);
+  g_Round.flags = 0;
+  g_CourseView.environment = {};
 }
 
 TEST_F(FlowTest, SwingZonesBySwingLevel) {

@@ -187,6 +187,9 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
     if (g_popupOpen && !banner) {
       banner = true;
       plat::testing::SavePng(plat::testing::TempDir() + "/round_banner.png");
+      MessageLinesAdd(u"Cpu2", u"nice shot1");
+      MessageLinesAdd(nullptr, u"Wind is rising2");
+      plat::testing::After(1500, [] { plat::testing::SavePng(plat::testing::TempDir() + "/round_lines.png"); });
     } else if (g_popupOpen && shot && !result) {
       result = true;
       plat::testing::SavePng(plat::testing::TempDir() + "/round_result.png");
@@ -206,6 +209,8 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
   EXPECT_TRUE(shot);
   EXPECT_TRUE(banner);
   EXPECT_TRUE(result);
+  EXPECT_EQ(MessageLinesInUse(), 0);  // the lines expired during the round
+  EXPECT_FALSE(GameTimerIsSet(TIMER_MESSAGE_LINES));
   EXPECT_EQ(g_Round.holesToPlay, 1);
   EXPECT_EQ(g_infoNumbers.par, 4);  // the panel shows the hole's par
   EXPECT_GE(TxiFindTextureByName("extra_tree"), 0);  // the course's own textures were added

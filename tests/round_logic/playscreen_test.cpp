@@ -141,11 +141,13 @@ TEST_F(CommandTest, StartRoundWithACourseThatFailsQuits) {
 }
 
 TEST_F(CommandTest, QuickStartWithoutTheDefaultCourseQuits) {
-  g_appMode = APPMODE_SCREENS;
-  EXPECT_EQ(MainWndOnAppCommand(hwnd_, GCMD_QUICK_START, 0), 1);
-  EXPECT_EQ(g_appMode, APPMODE_ROUND);
-  EXPECT_TRUE(Posted(WM_QUIT, 0));
-  EXPECT_EQ(ScoreCardPlayerName(0), nullptr);  // no "Test" player without a course
+  for (WPARAM code : {WPARAM(GCMD_QUICK_START), WPARAM(GCMD_TUT_START_ROUND)}) {
+    g_appMode = APPMODE_SCREENS;
+    EXPECT_EQ(MainWndOnAppCommand(hwnd_, code, 0), 1);
+    EXPECT_EQ(g_appMode, APPMODE_ROUND);
+    EXPECT_TRUE(Posted(WM_QUIT, 0));
+    EXPECT_EQ(ScoreCardPlayerName(0), nullptr);  // no "Test" player without a course
+  }
 }
 
 TEST_F(CommandTest, CodesWithoutAnActionChangeNothing) {

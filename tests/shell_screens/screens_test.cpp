@@ -170,8 +170,12 @@ TEST_F(ScreensTest, ABankThatCannotLoadLeavesNoScreen) {
   int dialogs = 0;
   for (const auto& w : plat::testing::WindowTree()) dialogs += w.cls == WC_DIALOG;
   EXPECT_EQ(dialogs, 0);
-  // The other screens still open.
+  // The other screens still open; one whose window is destroyed goes with its bank.
   EXPECT_EQ(PlayerSetupOpen(g_hwndMain), 1);
+  EXPECT_TRUE(BankLoaded(BMC_PSEL));
+  DestroyWindow(g_hwndScreen);
+  EXPECT_EQ(g_hwndScreen, nullptr);
+  EXPECT_FALSE(BankLoaded(BMC_PSEL));
 }
 
 class PlayerSetupTest : public ScreensTest {
