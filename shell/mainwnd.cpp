@@ -30,7 +30,6 @@ HWND g_hwndMenuBar = nullptr;
 HWND g_hwndModeless = nullptr;
 HWND g_hwndScreen = nullptr;
 int32_t g_soundMutedSaved = 0;
-int32_t g_hiScoreOff = 0;
 int32_t g_slowSwing = 0;
 
 namespace {

@@ -8,6 +8,7 @@
 #include "library/recordpack.h"
 #include "platform/ui.h"
 #include "renderer/util.h"
+#include "shell/scorefiles.h"
 
 ScoreCardInfo g_scoreCard;
 CurrentCourse g_currentCourse;
@@ -245,6 +246,26 @@ void CourseSetCurrent(LPCWSTR shortName, LPCWSTR longName, const int32_t pars[kS
     SetWindowTextW(g_titleWindow, title);
   }
   CopyCut(g_currentCourse.shortName, shortName, kCourseNameChars - 1);
+  ScoreLoadCourseFile(g_currentCourse.shortName, g_totalPar);
+  ScoreLoadLongestHits();
+}
+
+void ScoreRecordRound() {
+  const int n = UsedPlayers(g_scoreCard);
+  bool complete = true;
+  for (int i = 0; i < n; ++i)
+    for (int h = 0; h < kScoreCardHoles; ++h) complete = complete && g_scoreCard.players[i].strokes[h] != 0;
+  if (complete) {
+    for (int i = 0; i < n; ++i) {
+      const int type = g_scoreCard.playerType[i];
+      if (type != PLAYER_LOCAL && type != PLAYER_REMOTE) continue;
+      int total = 0;
+      for (int h = 0; h < kScoreCardHoles; ++h) total += g_scoreCard.players[i].strokes[h];
+      ScoreHistoryAddRound(g_scoreCard.players[i].name, total);
+      ScoreRecordBestRound(g_scoreCard.players[i].name, total);
+    }
+  }
+  ScoreSaveCourseFile();
 }
 
 void CourseGetInfo(LPWSTR shortOut, int shortSize, LPWSTR longOut, int longSize, int32_t* parsOut) {

@@ -82,6 +82,9 @@ void ScoreCardRestore(const void* in520);
 // Ranks the first n players (n cut to 0-4): 1 when all have played the same
 // number of holes, else 0.
 int ScoreCardRankPlayers(int n, ScoreRankEntry* out);
+// End of a round: when every player has strokes on all 18 holes, each local human's and
+// remote player's total goes to the history and the best rounds; the score file is saved.
+void ScoreRecordRound();
 
 // Current course.
 // The window whose title shows the course ("Ulmex-" and the long name); NULL for none.
@@ -89,6 +92,7 @@ void CourseSetTitleWindow(HWND hwnd);
 // Loads the course file's names, pars and serial: 1, or 0 when a record is
 // missing or malformed (the current course is then left as it was).
 int CourseLoad(LPCWSTR path);
+// Also loads the course's score file and the longest hits.
 void CourseSetCurrent(LPCWSTR shortName, LPCWSTR longName, const int32_t pars[kScoreCardHoles]);
 // Names cut to size - 1 characters and terminated; 72 bytes of pars. Any output may be NULL.
 void CourseGetInfo(LPWSTR shortOut, int shortSize, LPWSTR longOut, int longSize, int32_t* parsOut);

@@ -19,6 +19,8 @@ void CongratulationsShow(HINSTANCE instance, HWND parent);
 void ScoreRecordRound();
 // Network client.
 LRESULT NetProcessMessages(WPARAM wParam, LPARAM lParam);
+// A private command with sub-id to the tour manager: 1 when sent.
+int NetSendToTourManager(WORD subId, WORD length, const void* data);
 // The network login from the title screen: 1 when the user logged in.
 int NetStart(HWND parent);
 // Hides the menu bar and the input-panel button around a screen's text entry.

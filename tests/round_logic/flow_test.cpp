@@ -10,6 +10,9 @@
 #include "round/roundstate.h"
 #include "round/shot.h"
 #include "shell/scorecard.h"
+#include "shell/scorefiles.h"
+#include "shell/stats.h"
+#include "tests/common/device_root.h"
 #include "tests/round_logic/windowfixture.h"
 
 namespace {
@@ -45,6 +48,34 @@ class FlowTest : public roundtest::WindowFixture {
 
   Vec3* route_ = nullptr;
   HoleHeader saved_ = {};
+};
+
+// The same on a device root of its own: statistics reach the registry.
+class FlowStatsTest : public FlowTest {
+ protected:
+  void SetUp() override {
+    root_ = NewTestDir("flow");
+    ASSERT_FALSE(root_.empty());
+    plat::SetDeviceRoot(root_);
+    FlowTest::SetUp();
+  }
+  void TearDown() override {
+    FlowTest::TearDown();
+    plat::SetDeviceRoot("");
+    std::system(("rm -rf '" + root_ + "'").c_str());
+  }
+  // The stored "UDST", or an all-zero record when there is none.
+  static PlayerStats Stats(LPCWSTR user) {
+    PlayerStats r = {};
+    DWORD size = 0;
+    if (BYTE* raw = StatsReadRecord(user, &size)) {
+      EXPECT_EQ(size, sizeof r);
+      std::memcpy(&r, raw, sizeof r);
+      delete[] raw;
+    }
+    return r;
+  }
+  std::string root_;
 };
 
 TEST_F(FlowTest, TeeShotsInCardOrderThenFarthestFirstWithTies) {
@@ -84,7 +115,8 @@ TEST_F(FlowTest, PeekLeavesTheCurrentPlayer) {
   EXPECT_EQ(RoundPickNextPlayer(&g_Round, 0), 1);  // the peek used up player 1's tee entry
 }
 
-TEST_F(FlowTest, HoleOutRecordsStrokesWordAndStatistics) {
+TEST_F(FlowStatsTest, HoleOutRecordsStrokesWordAndStatistics) {
+  roundtest::SetGameValue(u"NetworkUser", u"Ann");
   Players(2);
   g_scoreCard.pars[0] = 4;
   g_Round.currentHole = 1;
@@ -98,7 +130,11 @@ TEST_F(FlowTest, HoleOutRecordsStrokesWordAndStatistics) {
   EXPECT_EQ(g_Players[0].totalStrokes, 3);
   EXPECT_EQ(g_scoreCard.players[0].strokes[0], 3);
   EXPECT_EQ(g_Players[0].stats.holes[0], 0x40 | 3);
-  EXPECT_EQ(latermodules::Count("StatsRecordHole 1011 0 1 1"), 1);
+  PlayerStats r = Stats(u"Ann");  // a birdie with one putt, not yet the round's end
+  EXPECT_EQ(r.holes, 1);
+  EXPECT_EQ(r.birdies, 1);
+  EXPECT_EQ(r.putts, 1);
+  EXPECT_EQ(r.rounds, 0);
   EXPECT_GE(plat::testing::Now(), 2000u);  // the result word showed for 2 s
   // A 21-stroke last hole keeps the par class and counts 15 strokes.
   g_Round.currentHole = 18;
@@ -107,18 +143,24 @@ TEST_F(FlowTest, HoleOutRecordsStrokesWordAndStatistics) {
   g_Round.currentPlayer = 1;
   PlayerSetHolePar(&g_Players[1], 18, 5);
   g_Players[1].holeStrokes = 21;
+  roundtest::SetGameValue(u"NetworkUser", u"Bob");  // the record follows the network user
   RoundHoleOut(&g_Round);
   EXPECT_EQ(g_Players[1].stats.holes[17], 0x80 | 15);
-  EXPECT_EQ(latermodules::Count("StatsRecordHole 1012"), 1);
+  r = Stats(u"Bob");  // the last hole counts the round
+  EXPECT_EQ(r.holes, 2);
+  EXPECT_EQ(r.rounds, 1);
+  EXPECT_EQ(r.birdies, 1);
 }
 
-TEST_F(FlowTest, ComputersRecordNoStatistics) {
+TEST_F(FlowStatsTest, ComputersRecordNoStatistics) {
+  roundtest::SetGameValue(u"NetworkUser", u"Ann");
   Players(1, PLAYER_COMPUTER);
   g_scoreCard.pars[0] = 3;
   g_Round.currentPlayer = 0;
   g_Players[0].holeStrokes = 1;
   RoundHoleOut(&g_Round);
-  EXPECT_EQ(latermodules::Count("StatsRecordHole"), 0);
+  DWORD size = 0;
+  EXPECT_EQ(StatsReadRecord(u"Ann", &size), nullptr);
 }
 
 TEST_F(FlowTest, TheLastHoleOfTheRoundFinishesTheGame) {

@@ -20,6 +20,10 @@ std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
 }
+std::vector<uint8_t>& LastTourBody() {
+  static std::vector<uint8_t> body;
+  return body;
+}
 void Clear() { Calls().clear(); }
 int Count(const std::string& prefix) {
   int n = 0;
@@ -50,32 +54,13 @@ std::string Narrow(const char16_t* text) {
 using latermodules::Narrow;
 using latermodules::Record;
 
-int32_t g_tutorialMode = 0;
-
 void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
-// One longest hit, "Ann" 287 yards, in the records' five 36-byte entries.
-const TopFiveEntry* ScoreGetLongestHits() {
-  alignas(4) static unsigned char table[5 * 36] = {'A', 0, 'n', 0, 'n', 0};
-  table[32] = 287 & 0xFF;
-  table[33] = 287 >> 8;
-  return reinterpret_cast<const TopFiveEntry*>(table);
-}
 
 int ScoreboardShow(HINSTANCE, HWND, int mode) {
   Record("ScoreboardShow", mode);
   return 1;
 }
 void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
-void ScoreRecordRound() { Record("ScoreRecordRound"); }
-void StatsRecordHole(int32_t code, const void*, int32_t tour, int32_t hole, int32_t putts, float drive) {
-  char line[96];
-  std::snprintf(line, sizeof line, "StatsRecordHole %d %d %d %d %.1f", code, tour, hole, putts, double(drive));
-  latermodules::Calls().push_back(line);
-}
-int ScoreRecordLongestHit(LPCWSTR name, int yards) {
-  latermodules::Calls().push_back("ScoreRecordLongestHit " + Narrow(name) + " " + std::to_string(yards));
-  return 0;
-}
 void TutorialAdvance() { Record("TutorialAdvance"); }
 
 
@@ -83,10 +68,6 @@ void TutorialAdvance() { Record("TutorialAdvance"); }
 int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
 int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
   Record("LoadSaveDialogRun", save);
-  return 0;
-}
-int32_t SaveStateHook(int32_t isSave, MMFILE*, void*) {
-  Record("SaveStateHook", isSave);
   return 0;
 }
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }

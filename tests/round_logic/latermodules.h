@@ -3,6 +3,7 @@
 // into the round's tests only. They record their calls and hold nothing the round reads back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ int Count(const std::string& prefix);
 // Records "name a b"; the 8-bit form of a UTF-16 text.
 void Record(const char* name, long a = 0, long b = 0);
 std::string Narrow(const char16_t* text);
+// The body of the last command sent to the tour manager.
+std::vector<uint8_t>& LastTourBody();
 // What the recording NetStart answers (0 at start: the login fails).
 int& NetStartAnswer();
 

@@ -43,3 +43,9 @@ int NetStart(HWND) {
   Record("NetStart");
   return latermodules::NetStartAnswer();
 }
+int NetSendToTourManager(WORD subId, WORD length, const void* data) {
+  Record("NetSendToTourManager", subId, length);
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  latermodules::LastTourBody().assign(p, p + (p ? length : 0));
+  return 1;
+}

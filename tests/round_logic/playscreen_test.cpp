@@ -13,6 +13,8 @@
 #include "shell/gamecommand.h"
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
+#include "shell/scorefiles.h"
+#include "tests/common/device_root.h"
 #include "library/rotation.h"
 #include "round/screenmode.h"
 #include "shell/infopanel.h"
@@ -98,6 +100,12 @@ class CommandTest : public roundtest::WindowFixture {
 };
 
 TEST_F(CommandTest, EndRoundReturnsToTheTitleWithoutTheNetworkInALocalRound) {
+  // A course's score image on a device root of the test's own: the round's record saves it.
+  const std::string root = NewTestDir("endround");
+  ASSERT_FALSE(root.empty());
+  plat::SetDeviceRoot(root);
+  ::mkdir((root + "/Darudir").c_str(), 0777);
+  ScoreLoadCourseFile(u"endround", 72);
   g_appMode = APPMODE_ROUND;
   GameTimerSet(hwnd_, TIMER_PLAY, 18);
   g_Round.flags |= RF_LOCAL_TURN;
@@ -109,7 +117,12 @@ TEST_F(CommandTest, EndRoundReturnsToTheTitleWithoutTheNetworkInALocalRound) {
   EXPECT_FALSE(GameTimerIsSet(TIMER_PLAY));
   EXPECT_EQ(SwingControlGetState(), 0);  // the gauge closed with the round
   EXPECT_FALSE(g_Round.flags & RF_SWING_GAUGE);
-  EXPECT_EQ(latermodules::Count("ScoreRecordRound"), 1);  // the round is recorded
+  struct stat st;
+  EXPECT_EQ(::stat((root + "/Darudir/endround.sco").c_str(), &st), 0);  // the round is recorded
+  EXPECT_EQ(st.st_size, off_t(sizeof(CourseScoreInfo)));
+  ScoreResetImages();
+  plat::SetDeviceRoot("");
+  std::system(("rm -rf '" + root + "'").c_str());
   EXPECT_EQ(latermodules::Count("CongratulationsShow"), 0);  // without a window
   EXPECT_EQ(latermodules::Count("NetStop"), 0);
   EXPECT_TRUE(Posted(WM_GAME_COMMAND, GCMD_TITLE));

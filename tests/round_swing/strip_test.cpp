@@ -3,12 +3,16 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/testing.h"
 #include "round/ball.h"
 #include "round/roundstate.h"
 #include "round/statusstrip.h"
 #include "round/swing.h"
 #include "shell/scorecard.h"
+#include "shell/scorefiles.h"
+#include "tests/common/device_root.h"
 #include "tests/round_logic/windowfixture.h"
 
 namespace {
@@ -47,6 +51,11 @@ TEST_F(Strip, SitsLeftOfTheButtonsAndSetsTheZoneWidths) {
 }
 
 TEST_F(Strip, LinesAndTheirOrder) {
+  const std::string root = NewTestDir("strip");
+  ASSERT_FALSE(root.empty());
+  plat::SetDeviceRoot(root);
+  ::mkdir((root + "/Darudir").c_str(), 0777);
+  ScoreRecordLongestHit(u"Ann", 287);
   g_Ball.cupPoint = {10.0f, 0.0f, -100.0f};
   g_Ball.launchPoint = {40.0f, 3.0f, -60.0f};  // 50 yards across
   g_Ball.position = {10.0f, 0.0f, -99.0f};     // the ball itself is not measured
@@ -59,6 +68,9 @@ TEST_F(Strip, LinesAndTheirOrder) {
   while (StatusStripGetLine() != 0) StatusStripNextMode();
   for (int i = 0; i < 8; ++i) StatusStripNextMode();
   EXPECT_EQ(StatusStripGetLine(), 1);
+  ScoreResetImages();
+  plat::SetDeviceRoot("");
+  std::system(("rm -rf '" + root + "'").c_str());
 }
 
 TEST_F(Strip, BlankDuringOtherPlayersTurns) {

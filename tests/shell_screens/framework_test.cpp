@@ -5,6 +5,7 @@
 #include "round/swing.h"
 #include "shell/menubar.h"
 #include "tests/round_swing/tapper.h"
+#include "shell/scorecard.h"
 #include "tests/shell_screens/screens_fixture.h"
 
 namespace {
@@ -143,7 +144,9 @@ TEST_F(ScreensTest, FromTheTitleIntoARoundOfAHumanAndAComputerAndBackByRestart) 
   EXPECT_FALSE(BankLoaded(BMC_CSEL));
   EXPECT_FALSE(BankLoaded(BMC_PSEL));
   EXPECT_TRUE(BankLoaded(BMC_START));
-  EXPECT_EQ(latermodules::Count("ScoreRecordRound"), 1);
+  // The round was recorded: the course's score file is in the install folder.
+  const std::u16string sco = u"\\Darudir\\" + std::u16string(g_currentCourse.shortName) + u".sco";
+  EXPECT_NE(GetFileAttributesW(sco.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(GetWindowLongPtrW(g_hwndMain, GWL_USERDATA), 0);  // a fresh path buffer
   int dialogs = 0;
   for (const auto& w : plat::testing::WindowTree()) dialogs += w.cls == WC_DIALOG;

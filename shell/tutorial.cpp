@@ -1,0 +1,3 @@
+#include "shell/tutorial.h"
+
+int32_t g_tutorialMode = 0;
