@@ -78,6 +78,7 @@ class Harblin : public CourseManagerRoots {
     CourseManagerRoots::TearDown();
   }
   void Shot(const char* name) {
+    plat::testing::RunFor(100);  // the repaints
     std::string path = plat::testing::TempDir() + "/" + name;
     ASSERT_TRUE(plat::testing::SavePng(path));
     std::printf("screenshot %s\n", path.c_str());
