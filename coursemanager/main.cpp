@@ -1,0 +1,4 @@
+// The Course Manager program.
+#include "coursemanager/harblin.h"
+
+harblin::CHarblinApp theApp;

@@ -1,0 +1,218 @@
+// The Course Manager with a handheld in the cradle: connection, course list,
+// gauge, the automatic update request, Delete, Refresh Device and the unplug.
+#include <dirent.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coursemanager/coursesync.h"
+#include "coursemanager/devicelink.h"
+#include "coursemanager/harblin.h"
+#include "platform/testing.h"
+#include "tests/coursemanager/cm_fixture.h"
+
+namespace {
+using namespace harblin;
+
+std::vector<std::string> CourseFiles() {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(OX_COURSE_DIR)) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".crs") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Harblin : public CourseManagerRoots {
+ protected:
+  void SetUp() override {
+    CourseManagerRoots::SetUp();
+    courses_ = CourseFiles();
+    ASSERT_GE(courses_.size(), 2u);
+    plat::SetLibraryDir(OX_INSTALL_LIBRARY_DIR);
+    plat::screen::SetSize(kDesktopTestScreenWidth, kDesktopTestScreenHeight);
+    plat::testing::Begin();
+    // The desktop install: the course folder with every course but the last.
+    for (size_t i = 0; i + 1 < courses_.size(); ++i)
+      PutDesk("c/Courses/" + courses_[i], ReadHost(std::string(OX_COURSE_DIR) + "/" + courses_[i]));
+    const char dir[] = "C:\\Courses";
+    ASSERT_EQ(DesktopRegWrite(HKEY_LOCAL_MACHINE, CM_DESKTOP_KEY, CM_DESKTOP_DIR_VALUE, REG_SZ,
+                              reinterpret_cast<const BYTE*>(dir), sizeof(dir)), 1);
+    // The game on the device, with the first and the last course.
+    Put("Games/ostrilan2.exe", "program");
+    Put("Games/" + courses_[0], ReadHost(std::string(OX_COURSE_DIR) + "/" + courses_[0]));
+    Put("Games/" + courses_.back(), ReadHost(std::string(OX_COURSE_DIR) + "/" + courses_.back()));
+    DevWrite(CM_GAME_DIR_VALUE, REG_SZ, "\\Games", 0);
+    plat::rapi::SetStoreSize(16 * 1024 * 1024);
+  }
+  void Start(const char* args = "") {
+    std::vector<std::string> argv = {"harblin"};
+    if (*args) argv.push_back(args);
+    std::vector<char*> ptrs;
+    for (std::string& s : argv) ptrs.push_back(s.data());
+    plat::SetCommandLine(int(ptrs.size()), ptrs.data());
+    app_ = std::make_unique<CHarblinApp>();
+    ASSERT_TRUE(AfxWinInit((HINSTANCE)GetModuleHandleW(u"harblin"), u""));
+    ASSERT_TRUE(app_->InitInstance());
+    frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+    ASSERT_NE(frame_, nullptr);
+    plat::testing::RunUntil([&] { return frame_->m_connected != 0; }, 8000);
+    plat::testing::RunFor(100);
+  }
+  void TearDown() override {
+    if (app_ && app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    plat::testing::RunFor(10);
+    app_.reset();
+    plat::SetLibraryDir("");
+    CourseManagerRoots::TearDown();
+  }
+  void Shot(const char* name) {
+    plat::testing::RunFor(100);  // the repaints
+    std::string path = plat::testing::TempDir() + "/" + name;
+    ASSERT_TRUE(plat::testing::SavePng(path));
+    std::printf("screenshot %s\n", path.c_str());
+  }
+  std::vector<CourseItemIterator> Items() {
+    std::vector<CourseItemIterator> out;
+    CourseItemIterator it;
+    BeginCourseItemScan(&it);
+    while (NextCourseItem(&it)) out.push_back(it);
+    return out;
+  }
+
+  std::vector<std::string> courses_;
+  std::unique_ptr<CHarblinApp> app_;
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(Harblin, ConnectsSynchronisesListsAndNoticesTheUnplug) {
+  Start();
+  ASSERT_EQ(frame_->m_connected, 1);
+  // The device's course the desktop lacked was copied and is listed, checked.
+  EXPECT_EQ(GetDesk("c/Courses/" + courses_.back()), Get("Games/" + courses_.back()));
+  std::vector<CourseItemIterator> items = Items();
+  ASSERT_EQ(items.size(), courses_.size());
+  int checked = 0;
+  for (const CourseItemIterator& it : items) {
+    bool onDevice = it.fileName == courses_[0] || it.fileName == courses_.back();
+    EXPECT_EQ(it.selected != 0, onDevice) << it.fileName;
+    checked += it.selected != 0;
+  }
+  EXPECT_EQ(checked, 2);
+  EXPECT_EQ(g_gauge->m_storeBytes, 16u * 1024 * 1024);
+  EXPECT_EQ(g_gauge->m_selectedBytes, SumDeviceCourseSizes());
+  Shot("harblin_connected.png");
+  plat::rapi::Unplug();
+  plat::testing::RunUntil([&] { return frame_->m_connected == 0; }, 4000);
+  EXPECT_EQ(frame_->m_connected, 0);
+  EXPECT_EQ(CourseItemCount(), 0);
+  EXPECT_EQ(RapiReferenceCount(), 0);
+  Shot("harblin_disconnected.png");
+}
+
+TEST_F(Harblin, UpdateRequestOnTheCommandLineRunsOncePerLetter) {
+  Start("/uu");
+  EXPECT_EQ(frame_->m_updateRuns, 2);
+  // The listed device courses stay and nothing else was installed.
+  EXPECT_TRUE(Exists("Games/" + courses_[0]));
+  EXPECT_FALSE(Exists("Games/" + courses_[1]));
+  // A reconnection does not repeat the request.
+  frame_->SetConnectState(1);
+  EXPECT_EQ(frame_->m_updateRuns, 2);
+}
+
+TEST_F(Harblin, CheckingACourseAndUpdatingInstallsIt) {
+  Start("u");
+  EXPECT_EQ(frame_->m_updateRuns, 0);
+  // Tick the second course's box and run Update Device.
+  HWND item = CourseItemWindow(1);
+  ASSERT_NE(item, nullptr);
+  SendMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 30));
+  SendMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(15, 30));
+  std::vector<CourseItemIterator> items = Items();
+  ASSERT_TRUE(items[1].selected);
+  frame_->OnUpdateDevice();
+  EXPECT_EQ(Get("Games/" + courses_[1]), GetDesk("c/Courses/" + courses_[1]));
+  EXPECT_EQ(frame_->m_connected, 1);
+  EXPECT_TRUE(Items()[1].selected);  // listed again from the device
+}
+
+TEST_F(Harblin, DeleteRemovesTheFocusedCourseOnBothSides) {
+  Start();
+  plat::testing::ClearMessageBoxes();
+  frame_->OnDeleteCourse();
+  ASSERT_EQ(plat::testing::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::testing::MessageBoxes()[0].text, u"Select course first");
+  SetFocus(CourseItemWindow(0));
+  plat::testing::AnswerMessageBoxes({IDYES});
+  frame_->OnDeleteCourse();
+  EXPECT_FALSE(Exists("Games/" + courses_[0]));
+  EXPECT_EQ(GetDesk("c/Courses/" + courses_[0]), "");
+  EXPECT_EQ(CourseItemCount(), int(courses_.size()) - 1);
+}
+
+TEST_F(Harblin, EngravingKeepsBestRoundsAndRefreshResetsTheUploadTime) {
+  Start();
+  DevWrite("UDHS", REG_BINARY, "12345678", 8);
+  DevWrite("UDLH", REG_BINARY, "12345678", 8);
+  DWORD t = 77;
+  DevWrite("UTIME", REG_DWORD, &t, 4);
+  EXPECT_EQ(frame_->EngraveUserId("golfer", 7), 1);
+  EXPECT_EQ(DevRead("NetworkUser"), std::string("golfer", 7));
+  EXPECT_EQ(DeskRead(CM_DESKTOP_KEY, "NetworkUser"), std::string("golfer", 7));
+  EXPECT_EQ(DevRead("UDHS"), "12345678");
+  EXPECT_EQ(DevRead("UDLH"), "<absent>");
+  EXPECT_EQ(DevRead("UTIME"), "<absent>");
+  DevWrite("UTIME", REG_DWORD, &t, 4);
+  plat::testing::ClearMessageBoxes();
+  frame_->OnRefreshDevice();
+  EXPECT_EQ(DevRead("UTIME"), std::string(4, '\0'));
+  ASSERT_EQ(plat::testing::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::testing::MessageBoxes()[0].text, u"Update time has been refreshed. Please press 'Go Online'");
+}
+}  // namespace
+
+namespace {
+TEST_F(Harblin, CheckingACourseThatWouldFillTheStoreIsRefused) {
+  Start();
+  // Room for exactly the selected courses and the second one: refused.
+  DWORD second = DWORD(GetDesk("c/Courses/" + courses_[1]).size());
+  g_gauge->m_storeBytes = g_gauge->m_otherBytes + g_gauge->m_selectedBytes + second;
+  plat::testing::ClearMessageBoxes();
+  HWND item = CourseItemWindow(1);
+  SendMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 30));
+  SendMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(15, 30));
+  EXPECT_FALSE(Items()[1].selected);
+  ASSERT_EQ(plat::testing::MessageBoxes().size(), 1u);
+  EXPECT_EQ(plat::testing::MessageBoxes()[0].text, u"There's no room for it! Enlarge your storage memory.");
+  ++g_gauge->m_storeBytes;
+  SendMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 30));
+  EXPECT_TRUE(Items()[1].selected);
+}
+
+TEST_F(Harblin, ArrowKeysMoveTheFocusAndStopAtTheEnds) {
+  Start();
+  SetFocus(CourseItemWindow(0));
+  struct Step {
+    UINT key;
+    int focused;
+  } steps[] = {{VK_UP, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_DOWN, 2}, {VK_UP, 1}};
+  for (const Step& s : steps) {
+    SendMessageW(GetFocus(), WM_KEYDOWN, s.key, 0);
+    CourseItemIterator it;
+    ASSERT_TRUE(FindFocusedCourseItem(&it));
+    EXPECT_EQ(std::string(it.fileName), courses_[size_t(s.focused)]);
+  }
+}
+}  // namespace
