@@ -1,6 +1,7 @@
 // The game program's entry: one instance per device root, then the main window's start-up,
 // the message loop and the release of the play screen.
 #include "round/playscreen.h"
+#include "platform/base.h"
 #include "shell/mainwnd.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
