@@ -23,6 +23,7 @@
 #include "round/screenmode.h"
 #include "round/viewutil.h"
 #include "shell/infopanel.h"
+#include "tests/round_logic/gamewindow.h"
 #include "tests/round_logic/latermodules.h"
 #include "tests/round_logic/windowfixture.h"
 #include "tests/common/device_root.h"
@@ -36,16 +37,7 @@ LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-packlib::Bytes U16Text(const std::u16string& s) {
-  packlib::Bytes b;
-  for (char16_t c : s) {
-    b.push_back(uint8_t(c & 0xFF));
-    b.push_back(uint8_t(c >> 8));
-  }
-  b.push_back(0);
-  b.push_back(0);
-  return b;
-}
+using roundtest::Str;
 
 class FullRoundTest : public DeviceRoot {
  protected:
@@ -72,39 +64,18 @@ class FullRoundTest : public DeviceRoot {
     extra.palette = viewtest::CubePalette();
     extra.textures = {assetlib::SolidTexture("extra_tree", 8, 5)};
     course.AddRecord("EXTX", assetlib::WritePackedTextures(extra));
-    course.AddRecord("SNAM", U16Text(u"test"));
-    course.AddRecord("LNAM", U16Text(u"Test Course"));
-    course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
+    roundtest::AddCourseNames(course);
     for (const char* id : {"LOGO", "LOGF", "LOGM"}) course.AddRecord(*reinterpret_cast<const char(*)[5]>(id), {1});
     Put("Darudir/test.crs", Str(course.bytes()));
-    roundtest::SetGameValue(u"InstallDir", u"\\Darudir\\");
-    roundtest::SetGameValue(u"Screen", u"1");
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = GameWndProc;
-    wc.lpszClassName = u"RoundTestGame";
-    RegisterClassW(&wc);
-    plat::testing::Begin();
-    hwnd_ = CreateWindowExW(0, u"RoundTestGame", u"Ulmex", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                            nullptr);
+    roundtest::SetPlayValues();
+    hwnd_ = roundtest::OpenGameWindow(u"RoundTestGame", GameWndProc);
     ASSERT_NE(hwnd_, nullptr);
-    ErrorHWND = hwnd_;
-    g_soundMuted = 1;
-    latermodules::Clear();
-    ASSERT_EQ(GameInit(hwnd_), 1);
   }
   void TearDown() override {
-    GameEnd();
-    ScreenDeleteFonts(&g_ScreenInfo);
-    GameControlsDestroy();
-    DestroyWindow(hwnd_);
-    g_hwndMain = nullptr;
-    ErrorHWND = nullptr;
-    ScoreCardClearPlayers();
-    RoundStateInit(&g_Round);
+    roundtest::CloseGameWindow(hwnd_);
     GeoSetSilent(0);
     DeviceRoot::TearDown();
   }
-  static std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
   void Start(int computers) {
     const char16_t* names[] = {u"Cpu1", u"Cpu2", u"Cpu3", u"Cpu4"};
     ScoreCardClearPlayers();

@@ -20,6 +20,7 @@
 #include "shell/savegame.h"
 #include "shell/scorecard.h"
 #include "tests/common/device_root.h"
+#include "tests/round_logic/gamewindow.h"
 #include "tests/round_logic/latermodules.h"
 #include "tests/round_logic/windowfixture.h"
 #include "tests/round_view/viewdata.h"
@@ -31,14 +32,8 @@ LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+using roundtest::Str;
 
-packlib::Bytes U16Text(const std::u16string& s) {
-  packlib::Bytes b;
-  for (char16_t c : s) b.insert(b.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)});
-  b.insert(b.end(), {0, 0});
-  return b;
-}
 
 // Three computers on an 18-hole test course under the main window's round procedure.
 class SaveGameTest : public DeviceRoot {
@@ -55,37 +50,17 @@ class SaveGameTest : public DeviceRoot {
       pars.insert(pars.end(), {4, 0, 0, 0});
     }
     course.AddRecord("PARS", pars);
-    course.AddRecord("SNAM", U16Text(u"test"));
-    course.AddRecord("LNAM", U16Text(u"Test Course"));
-    course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
+    roundtest::AddCourseNames(course);
     course.AddRecord("LOGO", {1});
     course.AddRecord("LOGF", {1, 2, 3});
     course.AddRecord("LOGM", {4, 5});
     Put("Darudir/test.crs", Str(course.bytes()));
-    roundtest::SetGameValue(u"InstallDir", u"\\Darudir\\");
-    roundtest::SetGameValue(u"Screen", u"1");
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = GameWndProc;
-    wc.lpszClassName = u"SaveTestGame";
-    RegisterClassW(&wc);
-    plat::testing::Begin();
-    hwnd_ = CreateWindowExW(0, u"SaveTestGame", u"Ulmex", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                            nullptr);
+    roundtest::SetPlayValues();
+    hwnd_ = roundtest::OpenGameWindow(u"SaveTestGame", GameWndProc);
     ASSERT_NE(hwnd_, nullptr);
-    ErrorHWND = hwnd_;
-    g_soundMuted = 1;
-    latermodules::Clear();
-    ASSERT_EQ(GameInit(hwnd_), 1);
   }
   void TearDown() override {
-    GameEnd();
-    ScreenDeleteFonts(&g_ScreenInfo);
-    GameControlsDestroy();
-    DestroyWindow(hwnd_);
-    g_hwndMain = nullptr;
-    ErrorHWND = nullptr;
-    ScoreCardClearPlayers();
-    RoundStateInit(&g_Round);
+    roundtest::CloseGameWindow(hwnd_);
     GeoSetSilent(0);
     DeviceRoot::TearDown();
   }

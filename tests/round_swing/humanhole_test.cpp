@@ -29,6 +29,7 @@
 #include "shell/settings.h"
 #include "renderer/util.h"
 #include "tests/common/device_root.h"
+#include "tests/round_logic/gamewindow.h"
 #include "tests/round_logic/latermodules.h"
 #include "tests/round_logic/windowfixture.h"
 #include "tests/round_swing/tapper.h"
@@ -37,19 +38,13 @@
 
 namespace {
 
-std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+using roundtest::Str;
 
 std::string ReadHost(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-packlib::Bytes U16(const std::u16string& s) {
-  packlib::Bytes b;
-  for (char16_t c : s) b.insert(b.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)});
-  b.insert(b.end(), {0, 0});
-  return b;
-}
 
 // The game's round procedure, with the in-round input first, as the main window routes it.
 LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,26 +74,13 @@ class HumanHole : public DeviceRoot {
     coursewriter::CourseWriter course;
     course.AddHole(1, viewtest::CourseHole());
     course.AddRecord("PARS", {4, 0, 0, 0});
-    course.AddRecord("SNAM", U16(u"test"));
-    course.AddRecord("LNAM", U16(u"Test Course"));
-    course.AddRecord("SERN", packlib::Bytes{1, 0, 0, 0});
+    roundtest::AddCourseNames(course);
     for (const char* id : {"LOGO", "LOGF", "LOGM"}) course.AddRecord(*reinterpret_cast<const char(*)[5]>(id), {1});
     Put("Darudir/test.crs", Str(course.bytes()));
-    roundtest::SetGameValue(u"InstallDir", u"\\Darudir\\");
-    roundtest::SetGameValue(u"Screen", u"1");
+    roundtest::SetPlayValues();
     roundtest::SetGameValue(u"Speed", u"3");
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = GameWndProc;
-    wc.lpszClassName = u"SwingTestGame";
-    RegisterClassW(&wc);
-    plat::testing::Begin();
-    hwnd_ = CreateWindowExW(0, u"SwingTestGame", u"Ulmex", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                            nullptr);
+    hwnd_ = roundtest::OpenGameWindow(u"SwingTestGame", GameWndProc);
     ASSERT_NE(hwnd_, nullptr);
-    ErrorHWND = hwnd_;
-    g_soundMuted = 1;
-    latermodules::Clear();
-    ASSERT_EQ(GameInit(hwnd_), 1);
     ASSERT_EQ(AppRegisterBitmapBanks(hwnd_, nullptr), 1);
     SwingCalibrateSpeed();
     ASSERT_EQ(g_swingSpeedFactor, 3u);  // the preset speed, no measuring
@@ -106,14 +88,7 @@ class HumanHole : public DeviceRoot {
   void TearDown() override {
     Hand().Stop();
     SwingControlCloseIdle();
-    GameEnd();
-    ScreenDeleteFonts(&g_ScreenInfo);
-    GameControlsDestroy();
-    DestroyWindow(hwnd_);
-    g_hwndMain = nullptr;
-    ErrorHWND = nullptr;
-    ScoreCardClearPlayers();
-    RoundStateInit(&g_Round);
+    roundtest::CloseGameWindow(hwnd_);
     BankReleaseAll();
     GeoSetSilent(0);
     DeviceRoot::TearDown();
