@@ -96,8 +96,12 @@ LRESULT NetworkCommand(HWND hwnd, int code) {
       RoundReadHoleCount();
       if (!GameStart()) PostQuitMessage(0);
       return 1;
+    case GCMD_NETWORK:
     case GCMD_NET_LOBBY:
       g_hwndModeless = NetOpenLobby();
+      return 1;
+    case GCMD_NET_STOP:
+      NetStop();
       return 1;
     case GCMD_NET_TOUR:
       g_hwndModeless = NetOpenTourLobby();

@@ -164,6 +164,19 @@ TEST_F(CommandTest, CodesWithoutAnActionChangeNothing) {
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT);
 }
 
+TEST_F(CommandTest, NetworkCodesOpenTheLobbyAndStopTheNetwork) {
+  struct Case {
+    WPARAM code;
+    const char* call;
+  };
+  for (const Case& c : {Case{GCMD_NETWORK, "NetOpenLobby"}, Case{GCMD_NET_LOBBY, "NetOpenLobby"},
+                        Case{GCMD_NET_STOP, "NetStop"}, Case{GCMD_NET_TOUR, "NetOpenTourLobby"}}) {
+    latermodules::Clear();
+    EXPECT_EQ(MainWndOnAppCommand(hwnd_, c.code, 0), 1) << c.code;
+    EXPECT_EQ(latermodules::Count(c.call), 1) << c.code;
+  }
+}
+
 TEST_F(CommandTest, NetworkTurnTimerWarnsPenalisesAndSwings) {
   ScoreCardSetPlayer(0, u"Ann", PLAYER_LOCAL, 0);
   RoundSetupPlayers();
