@@ -1,5 +1,6 @@
 #include "round/savestate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -16,14 +17,17 @@ constexpr uint16_t kKeptPlayerFlags = PF_TYPE_MASK | PF_SLOT_UNUSED;
 
 bool ReadExact(MMFILE* s, void* out, DWORD n) { return mmread(out, 1, n, s) == n; }
 
-bool PlayerValid(const RoundSavePlayer& p) {
+// Checks a saved player and clears what follows its name's terminator.
+bool PlayerValid(RoundSavePlayer& p) {
   if (p.totalStrokes < 0 || p.totalStrokes > INT16_MAX) return false;
   if (p.swingLevel < 0 || p.swingLevel > 3) return false;
   if (p.golfer < 0 || p.golfer > 3) return false;
   if (!std::isfinite(p.powerFactor) || p.powerFactor < 0.5f || p.powerFactor > 2.0f) return false;
   int n = 0;
   while (n < 16 && p.name[n]) ++n;
-  return n > 0 && n < 16;
+  if (n == 0 || n == 16) return false;
+  std::fill(p.name + n, p.name + 16, u'\0');
+  return true;
 }
 
 }  // namespace

@@ -97,6 +97,16 @@ TEST(RoundSave, OldVersionReadsWithGolferZero) {
   EXPECT_EQ(image.players[0].totalStrokes, 9);
 }
 
+TEST(RoundSave, BytesAfterANamesTerminatorAreCleared) {
+  RoundSavePlayer p = Player(u"Ann");
+  p.name[9] = u'X';
+  p.name[15] = 0x13FF;
+  RoundSaveImage image;
+  ASSERT_EQ(Parse(Part({1002, 1, 18, 0, 3}, {p}), &image), nullptr);
+  EXPECT_EQ(std::u16string(image.players[0].name), u"Ann");
+  for (int i = 3; i < 16; ++i) EXPECT_EQ(image.players[0].name[i], 0) << i;
+}
+
 TEST(RoundSave, MalformedPartsAreRefusedBeforeUse) {
   const RoundSaveHeader good = {1002, 2, 18, 0, 2};
   const std::vector<RoundSavePlayer> two = {Player(u"Ann"), Player(u"Bob")};
