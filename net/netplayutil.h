@@ -23,6 +23,20 @@ inline void NetNarrowText(char* out, size_t n, const WCHAR* text, size_t max) {
 // none is queued. A malformed one is popped and reported as *bad.
 const NetPacketHeader* NetPopMessage(CNetConnection& connection, NetMessage* out, bool* bad);
 
+// Pops up to n queued messages while window lives and hands each well-formed one to
+// handle(msg, header); handle returns false to stop.
+template <class Handle>
+void NetForEachMessage(HWND window, WPARAM n, Handle handle) {
+  for (WPARAM i = 0; i < n && IsWindow(window); ++i) {
+    NetMessage msg;
+    bool bad = false;
+    const NetPacketHeader* m = NetPopMessage(g_netClient, &msg, &bad);
+    if (!m) break;
+    if (bad) continue;
+    if (!handle(msg, m)) break;
+  }
+}
+
 // Tells the main window the screen is gone, posts the next command and
 // destroys the screen.
 void NetCloseScreen(HWND screen, WPARAM command);

@@ -172,12 +172,7 @@ void OnStart(HWND room) {
 
 void OnRoomMessages(HWND room, WPARAM n) {
   CNetClient& c = g_netClient;
-  for (WPARAM i = 0; i < n && IsWindow(room); ++i) {
-    NetMessage msg;
-    bool bad = false;
-    const NetPacketHeader* m = NetPopMessage(c, &msg, &bad);
-    if (!m) break;
-    if (bad) continue;
+  NetForEachMessage(room, n, [&](NetMessage& msg, const NetPacketHeader* m) {
     switch (msg.id) {
       case CSM_CHANNEL_USER_LIST:
       case CSM_CHANNEL_USER_CHANGED: {
@@ -235,7 +230,8 @@ void OnRoomMessages(HWND room, WPARAM n) {
       case CSM_PRIVATE_COMMAND: RoomHandleCommand(room, m); break;
       default: break;
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace

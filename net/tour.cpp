@@ -110,12 +110,7 @@ void PaintTour(HWND dialog) {
 
 void OnTourMessages(HWND dialog, WPARAM n) {
   CNetClient& c = g_netClient;
-  for (WPARAM i = 0; i < n && IsWindow(dialog); ++i) {
-    NetMessage msg;
-    bool bad = false;
-    const NetPacketHeader* m = NetPopMessage(c, &msg, &bad);
-    if (!m) break;
-    if (bad) continue;
+  NetForEachMessage(dialog, n, [&](NetMessage& msg, const NetPacketHeader* m) {
     switch (msg.id) {
       case CSM_CHANNEL_USER_LIST:
       case CSM_CHANNEL_USER_CHANGED: UpdateUserList(GetDlgItem(dialog, IDC_TOUR_USERS), m); break;
@@ -141,7 +136,7 @@ void OnTourMessages(HWND dialog, WPARAM n) {
             if (!c.LeaveChannel() || !c.JoinChannel(name, nullptr, CHANNEL_TYPE_TOUR_GAME)) break;
           }
           NetCloseScreen(dialog, host ? NETCMD_HOST_ROOM : NETCMD_JOIN_ROOM);
-          return;
+          return false;
         }
         if (cmd.subId == TOURCMD_ABORT) {
           UtilMessagef("Tour Abord [%d]", 0);
@@ -157,14 +152,15 @@ void OnTourMessages(HWND dialog, WPARAM n) {
             MessageBoxW(dialog, u"Coursefile Lost", u"Tour Lobby", MB_ICONHAND);
             g_tour.valid = false;
             DestroyWindow(dialog);
-            return;
+            return false;
           }
         }
         break;
       }
       default: break;
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace
