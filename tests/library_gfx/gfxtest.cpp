@@ -1,6 +1,7 @@
 #include "tests/library_gfx/gfxtest.h"
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/base.h"
@@ -48,10 +49,9 @@ std::vector<Box> TakeBoxes() {
 void PumpUntilIdle() { plat::testing::RunUntilIdle(); }
 
 void UseTempDeviceRoot() {
-  static int serial = 0;
-  const std::string dir = plat::testing::TempDir() + "/device" + std::to_string(++serial);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  // A folder of this process alone: tests run side by side under one temporary folder.
+  std::string dir = plat::testing::TempDir() + "/device-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
   plat::SetDeviceRoot(dir);
 }
 
