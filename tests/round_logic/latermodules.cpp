@@ -66,9 +66,5 @@ void TutorialAdvance() { Record("TutorialAdvance"); }
 
 
 int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
-int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
-  Record("LoadSaveDialogRun", save);
-  return 0;
-}
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
