@@ -84,7 +84,7 @@ class LoadSaveDialogTest : public savetest::SaveGameTest {
     }
     savetest::g_roundHeld = true;
     const int32_t result = open();
-    savetest::g_roundHeld = false;
+    savetest::ReleaseRound(hwnd_);
     ++run_;
     return result;
   }
@@ -97,11 +97,7 @@ class LoadSaveDialogTest : public savetest::SaveGameTest {
   }
   static std::vector<Box> Boxes() {
     std::vector<Box> out;
-    for (const auto& b : plat::testing::MessageBoxes()) {
-      out.push_back({b.caption, b.text});
-      std::printf("box: %s / %s\n", std::string(b.caption.begin(), b.caption.end()).c_str(),
-                  std::string(b.text.begin(), b.text.end()).c_str());
-    }
+    for (const auto& b : plat::testing::MessageBoxes()) out.push_back({b.caption, b.text});
     plat::testing::ClearMessageBoxes();
     return out;
   }
@@ -228,7 +224,7 @@ TEST_F(LoadSaveDialogTest, EachSlotShowsWhatItsFileHolds) {
   EXPECT_EQ(LSButtonSharedUses(), 0);
 }
 
-TEST_F(LoadSaveDialogTest, DISABLED_SaveWritesTheChosenSlotAndAsksBeforeOverwriting) {
+TEST_F(LoadSaveDialogTest, SaveWritesTheChosenSlotAndAsksBeforeOverwriting) {
   Start();
   RunToHole(2);
   const std::string logo = Logo(false), mask = Logo(true);
@@ -292,7 +288,7 @@ TEST_F(LoadSaveDialogTest, DISABLED_SaveWritesTheChosenSlotAndAsksBeforeOverwrit
   EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(LoadSaveDialogTest, DISABLED_DamagedSlotsAreRefusedWithTheirMessageAndTheDialogStays) {
+TEST_F(LoadSaveDialogTest, DamagedSlotsAreRefusedWithTheirMessageAndTheDialogStays) {
   Start();
   RunToHole(1);
   Put("Darudir/bad.crs", "not a course");
@@ -379,7 +375,7 @@ int32_t SnapshotHook(int32_t isSave, MMFILE* stream, void* context) {
   return SaveStateHook(isSave, stream, context);
 }
 
-TEST_F(LoadSaveDialogTest, DISABLED_ARoundSavedOnHoleTwoLoadsBackWithTheSameTotalsAndPlaysOn) {
+TEST_F(LoadSaveDialogTest, ARoundSavedOnHoleTwoLoadsBackWithTheSameTotalsAndPlaysOn) {
   Start();
   // Saved on hole 2 once the first player has holed out there: that hole is played again.
   ASSERT_TRUE(plat::testing::RunUntil(
@@ -416,17 +412,41 @@ TEST_F(LoadSaveDialogTest, DISABLED_ARoundSavedOnHoleTwoLoadsBackWithTheSameTota
   }
 }
 
-TEST_F(LoadSaveDialogTest, Screenshots) {
+// Counts of a colour on a slot button's area of the screen.
+int SlotPixels(int slot, COLORREF colour) {
+  int n = 0;
+  for (const auto& w : plat::testing::WindowTree())
+    if (w.cls == kLSButtonClass && w.id == 100 + slot)
+      for (COLORREF c : plat::testing::Pixels(w.rect)) n += c == colour;
+  return n;
+}
+
+TEST_F(LoadSaveDialogTest, BothDialogsDrawTheirSlots) {
   ASSERT_EQ(CourseLoad(u"\\Darudir\\test.crs"), 1);
-  const std::string logo = Logo(false), mask = Logo(true);
-  SaveGameHeader a = Header(u"test", u"Test Course");
-  PutSlot(0, a, logo, mask);
+  PutSlot(0, Header(u"test", u"Test Course"), Logo(false), Logo(true));
   SaveGameHeader b = Header(u"gone", u"Harbour Links");
   std::memcpy(b.description, u"Dec24,2026 Hole 12/Par 3", 25 * 2);
-  std::memcpy(b.firstPlayer, u"Bryn the Long", 28);
+  std::memcpy(b.firstPlayer, u"Bryn the Long", 14 * 2);
   PutSlot(2, b, "", "");
-  Run(0, {[&] { Shot("loadgame_dialog.png"); }});
-  Run(1, {[&] { Shot("savegame_dialog.png"); }});
+  for (int save : {0, 1}) {
+    SCOPED_TRACE(save);
+    int badge = 0, white[4] = {}, grey[4] = {};
+    Run(save, {[&] {
+          Shot(save ? "savegame_dialog.png" : "loadgame_dialog.png");
+          badge = SlotPixels(0, RGB(0x20, 0xA0, 0x40));
+          for (int s = 0; s < kSaveSlots; ++s) {
+            white[s] = SlotPixels(s, RGB(255, 255, 255));
+            grey[s] = SlotPixels(s, RGB(128, 128, 128));
+          }
+        }});
+    EXPECT_GT(badge, 100);  // the logo as the first slot's thumbnail
+    for (int s : {0, 1, 3}) {
+      EXPECT_GT(white[s], 50) << s;  // texts of enabled slots in white
+      EXPECT_EQ(grey[s], 0) << s;
+    }
+    EXPECT_GT(grey[2], 50);  // the slot of a missing course greyed
+    EXPECT_EQ(white[2], 0);
+  }
 }
 
 }  // namespace

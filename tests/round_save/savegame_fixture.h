@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/testing.h"
 #include "renderer/geompool.h"
@@ -20,12 +21,23 @@
 
 namespace savetest {
 
-// While a test holds the round its timer ticks are dropped: the round stands still and
-// nothing it shows covers a dialog under test.
+// While a test holds the round, its timer ticks are dropped and its own messages kept back
+// until the hold ends: the round stands still and nothing it shows covers a dialog under test.
 inline bool g_roundHeld = false;
+inline std::vector<MSG> g_heldMessages;
+
+inline void ReleaseRound(HWND hwnd) {
+  g_roundHeld = false;
+  for (const MSG& m : g_heldMessages) PostMessageW(hwnd, m.message, m.wParam, m.lParam);
+  g_heldMessages.clear();
+}
 
 inline LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (g_roundHeld && message == WM_TIMER) return 0;
+  if (g_roundHeld && message >= WM_USER && message < 0x8000) {
+    g_heldMessages.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+    return 0;
+  }
   if (MainWndProcRound(hwnd, message, wParam, lParam)) return 0;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
