@@ -54,17 +54,14 @@ std::string Narrow(const char16_t* text) {
 using latermodules::Narrow;
 using latermodules::Record;
 
-void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
 
 int ScoreboardShow(HINSTANCE, HWND, int mode) {
   Record("ScoreboardShow", mode);
   return 1;
 }
 void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
-void TutorialAdvance() { Record("TutorialAdvance"); }
 
 
 
-int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }
