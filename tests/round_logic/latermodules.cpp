@@ -7,7 +7,6 @@
 #include "round/swing.h"
 #include "shell/appround.h"
 #include "shell/menubar.h"
-#include "shell/scoreboard.h"
 #include "shell/scorefiles.h"
 #include "shell/shellcalls.h"
 #include "shell/stats.h"
@@ -56,10 +55,6 @@ using latermodules::Record;
 
 void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
 
-int ScoreboardShow(HINSTANCE, HWND, int mode) {
-  Record("ScoreboardShow", mode);
-  return 1;
-}
 void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
 void TutorialAdvance() { Record("TutorialAdvance"); }
 

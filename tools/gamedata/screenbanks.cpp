@@ -224,9 +224,10 @@ bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error) {
     const char* file;
     bool (*make)(Pictures*, std::string*);
   };
-  const Maker makers[3] = {{"start.bmc", StartBankPictures},
-                           {"csel.bmc", CourseSelectBankPictures},
-                           {"psel.bmc", PlayerSetupBankPictures}};
+  const Maker makers[] = {{"start.bmc", StartBankPictures},
+                          {"csel.bmc", CourseSelectBankPictures},
+                          {"psel.bmc", PlayerSetupBankPictures},
+                          {"scoreboard.bmc", ScoreboardBankPictures}};
   for (const Maker& m : makers) {
     ScreenBank bank{m.file, {}, {}};
     if (!m.make(&bank.pictures, error)) return false;
