@@ -7,7 +7,6 @@
 #include "round/swing.h"
 #include "shell/appround.h"
 #include "shell/menubar.h"
-#include "shell/scoreboard.h"
 #include "shell/scorefiles.h"
 #include "shell/shellcalls.h"
 #include "shell/stats.h"
@@ -55,10 +54,6 @@ using latermodules::Narrow;
 using latermodules::Record;
 
 
-int ScoreboardShow(HINSTANCE, HWND, int mode) {
-  Record("ScoreboardShow", mode);
-  return 1;
-}
 void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
 
 

@@ -229,7 +229,8 @@ bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error) {
                           {"csel.bmc", CourseSelectBankPictures},
                           {"psel.bmc", PlayerSetupBankPictures},
                           {"loadgame.bmc", LoadGameBankPictures},
-                          {"savegame.bmc", SaveGameBankPictures}};
+                          {"savegame.bmc", SaveGameBankPictures},
+                          {"scoreboard.bmc", ScoreboardBankPictures}};
   for (const Maker& m : makers) {
     ScreenBank bank{m.file, {}, {}};
     if (!m.make(&bank.pictures, error)) return false;

@@ -12,6 +12,7 @@ namespace gamedata {
 bool StartBankPictures(std::vector<BankPicture>* out, std::string* error);
 bool CourseSelectBankPictures(std::vector<BankPicture>* out, std::string* error);
 bool PlayerSetupBankPictures(std::vector<BankPicture>* out, std::string* error);
+bool ScoreboardBankPictures(std::vector<BankPicture>* out, std::string* error);  // 100 "scoreboard.bmc"
 
 struct ScreenBank {
   const char* file;
