@@ -97,6 +97,7 @@ class RoundTest : public roundtest::HoleFixture {
 };
 
 TEST_F(RoundTest, ComputersHoleOutAndTheGameEnds) {
+  latermodules::WatchEndScreens();
   const std::vector<int> strokes = PlayHole(4, 7);
   ASSERT_EQ(strokes.size(), 4u);
   for (int i = 0; i < 4; ++i) {

@@ -32,7 +32,8 @@ inline HWND OpenMainWindow(LPCWSTR cls, WNDPROC proc) {
   return g_hwndMain;
 }
 
-// Kills the round's timers, closes the window and empties the queue.
+// Kills the round's timers, closes the window and empties the queue (other windows still
+// get their paints: the task bar's, after the end screens hid the input-panel button).
 inline void CloseMainWindow(HWND hwnd) {
   GameTimerKillAll();
   GameTimerKill(TIMER_POPUP);
@@ -41,6 +42,7 @@ inline void CloseMainWindow(HWND hwnd) {
   g_hwndMain = nullptr;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_PAINT) DispatchMessageW(&msg);  // a paint stays queued until painted
   }
 }
 
