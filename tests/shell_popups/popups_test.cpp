@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "library/rotation.h"
 #include "round/gametimer.h"
 #include "round/roundstate.h"
 #include "shell/popups.h"
@@ -327,6 +328,98 @@ TEST_F(PopupsTest, WithoutTheirBanksTheEndScreensAreSkipped) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(PopupsTest, AboutBoxInTheWideStyleIsTurned) {
+  HDC dc = GetDC(g_hwndMain);
+  BankReloadAll(nullptr, dc, ORIENT_ROT270);  // as the Wide style reloads the controls
+  ReleaseDC(g_hwndMain, dc);
+  bool checked = false;
+  plat::testing::After(50, [&] {
+    const auto dialogs = Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    const RECT d = dialogs[0].rect;
+    EXPECT_EQ(d.right - d.left, 196);
+    EXPECT_EQ(d.bottom - d.top, 160);
+    const RECT ok = ChildRect(dialogs[0].hwnd, IDC_ABOUT_OK);
+    EXPECT_EQ(ok.right - ok.left, 22);
+    EXPECT_EQ(ok.bottom - ok.top, 38);
+    EXPECT_TRUE(ok.left >= 0 && ok.top >= 0 && ok.right <= 196 && ok.bottom <= 160);
+    // The number's white box stands upright in the turned picture: 9 wide, 64 high.
+    const SIZE area = {196, 160};
+    RECT box;
+    RotRect(&kAboutNumberBox, &box, &area);
+    EXPECT_EQ(box.right - box.left, 9);
+    OffsetRect(&box, d.left, d.top);
+    const int white = WhitePixels(box);
+    EXPECT_GT(white, 64 * 9 / 3);
+    EXPECT_LT(white, 64 * 9 - 40);
+    ShotIn("popup_about_wide.png");
+    checked = true;
+    plat::testing::TapWindow(GetDlgItem(dialogs[0].hwnd, IDC_ABOUT_OK));
+  });
+  AboutBoxShow(nullptr, g_hwndMain);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(Dialogs().empty());
+  dc = GetDC(g_hwndMain);
+  BankReloadAll(nullptr, dc, ORIENT_NORMAL);
+  ReleaseDC(g_hwndMain, dc);
+}
+
+TEST_F(PopupsTest, EndScreensGiveWayWhenTheProgramQuitsOrItsWindowGoes) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "main window destroyed" : "quit posted");
+    for (int i = 0; i < 4; ++i) ScoreCardSetPlayer(i, std::u16string(1, char16_t(u'A' + i)).c_str(), PLAYER_LOCAL, i);
+    bool shown = false;
+    plat::testing::After(50, [&] {
+      shown = CongratulationsCurrent() != nullptr;
+      if (destroy) {
+        DestroyWindow(g_hwndMain);
+        g_hwndMain = nullptr;
+      } else {
+        PostQuitMessage(0);
+      }
+    });
+    const DWORD before = plat::testing::Now();
+    CongratulationsShow(nullptr, g_hwndMain);
+    EXPECT_TRUE(shown);
+    EXPECT_LT(plat::testing::Now() - before, 1000u);  // no ending waited for
+    EXPECT_EQ(CongratulationsCurrent(), nullptr);
+    EXPECT_EQ(g_hwndScreen, nullptr);
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_FALSE(BankLoaded(BMC_CONGRAT));
+    EXPECT_FALSE(BankLoaded(BMC_ENDING));
+    if (!destroy) {
+      MSG msg;
+      EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // left for the main loop
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(PopupsTest, TheEndScreenBanksHoldTheirPicturesAtTheirSizes) {
+  const struct {
+    DWORD bank;
+    WORD id;
+    int w, h;
+  } cases[] = {{BMC_CONGRAT, IDB_CONGRAT_BACKGROUND, 240, 294},
+               {BMC_CONGRAT, IDB_CONGRAT_CLOSE, 38, 22},
+               {BMC_CONGRAT, IDB_CONGRAT_CLOSE + 1, 38, 22},
+               {BMC_ENDING, IDB_ENDING_PICTURE, 240, 320}};
+  HDC dc = GetDC(g_hwndMain);
+  ASSERT_EQ(BankLoad(nullptr, dc, ORIENT_NORMAL, BMC_CONGRAT), 1);
+  ASSERT_EQ(BankLoad(nullptr, dc, ORIENT_NORMAL, BMC_ENDING), 1);
+  ReleaseDC(g_hwndMain, dc);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    CPlainBitmap* b = BankFind(c.bank)->FindBitmap(c.id, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, c.w);
+    EXPECT_EQ(b->height, c.h);
+  }
+  EXPECT_EQ(BankFind(BMC_CONGRAT)->count, 3);
+  EXPECT_EQ(BankFind(BMC_ENDING)->count, 1);
 }
 
 }  // namespace
