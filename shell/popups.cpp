@@ -90,6 +90,20 @@ void ShowMenuBar(int show) {
   if (g_hwndMenuBar != nullptr && IsWindow(g_hwndMenuBar)) ShowWindow(g_hwndMenuBar, show);
 }
 
+// The dialog's state: the init parameter, kept in the user data from WM_INITDIALOG on.
+template <class T>
+T* DialogState(HWND hwnd, UINT message, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+  SetWindowLongPtrW(hwnd, GWL_USERDATA, lParam);
+  return reinterpret_cast<T*>(lParam);
+}
+
+// Moves the dialog to the centre of the screen rectangle at size w x h.
+void CentreIn(HWND hwnd, const RECT& around, int w, int h) {
+  MoveWindow(hwnd, around.left + (around.right - around.left - w) / 2, around.top + (around.bottom - around.top - h) / 2,
+             w, h, FALSE);
+}
+
 // ---------------------------------------------------------------------------
 // About box.
 
@@ -105,20 +119,17 @@ struct AboutBox {
 int32_t g_aboutOpen = 0;
 
 INT_PTR CALLBACK AboutDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  AboutBox* box = message == WM_INITDIALOG ? reinterpret_cast<AboutBox*>(lParam)
-                                           : reinterpret_cast<AboutBox*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+  AboutBox* box = DialogState<AboutBox>(hwnd, message, lParam);
   if (box == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG: {
-      SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(box));
       const int w = box->picture->width, h = box->picture->height;
       RECT client = {0, 0, 240, 320};
-      POINT origin = {0, 0};
       if (box->parent != nullptr) {
         GetClientRect(box->parent, &client);
-        ClientToScreen(box->parent, &origin);
+        MapWindowPoints(box->parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
       }
-      MoveWindow(hwnd, origin.x + (client.right - w) / 2, origin.y + (client.bottom - h) / 2, w, h, FALSE);
+      CentreIn(hwnd, client, w, h);
       const SIZE area = {w, h};
       RECT ok;
       RotRect(&kAboutOkRect, &ok, &area);
@@ -188,17 +199,13 @@ void ChatSend(HWND edit) {
 }
 
 INT_PTR CALLBACK ChatDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ChatInput* chat = message == WM_INITDIALOG ? reinterpret_cast<ChatInput*>(lParam)
-                                             : reinterpret_cast<ChatInput*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+  ChatInput* chat = DialogState<ChatInput>(hwnd, message, lParam);
   if (chat == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG: {
-      SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(chat));
-      const int w = chat->background->width, h = chat->background->height;
       RECT parent = {0, 0, 240, 320};
       if (chat->parent != nullptr) GetWindowRect(chat->parent, &parent);
-      MoveWindow(hwnd, parent.left + (parent.right - parent.left - w) / 2,
-                 parent.top + (parent.bottom - parent.top - h) / 2, w, h, FALSE);
+      CentreIn(hwnd, parent, chat->background->width, chat->background->height);
       chat->edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 15, 27, 160, 22,
                                    hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHAT_EDIT)), chat->instance,
                                    nullptr);
@@ -285,13 +292,10 @@ void RenderNames(CongratulationsState* s, HWND hwnd) {
 }
 
 INT_PTR CALLBACK CongratulationsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CongratulationsState* s = message == WM_INITDIALOG
-                                ? reinterpret_cast<CongratulationsState*>(lParam)
-                                : reinterpret_cast<CongratulationsState*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+  CongratulationsState* s = DialogState<CongratulationsState>(hwnd, message, lParam);
   if (s == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG: {
-      SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(s));
       s->hwnd = hwnd;
       s->closeButton = ImageButton(s->instance, hwnd, kCongratCloseRect, IDC_CONGRAT_CLOSE, s->closeOff, s->closeOn);
       RenderNames(s, hwnd);
@@ -355,12 +359,12 @@ void EndEnding(HWND hwnd) {
 INT_PTR CALLBACK EndingDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrW(hwnd, GWL_USERDATA, lParam);
+      DialogState<CPlainBitmap>(hwnd, message, lParam);
       SetWindowPos(hwnd, nullptr, 0, 0, 240, 320, SWP_NOMOVE | SWP_NOZORDER);
       SetTimer(hwnd, kEndingTimerId, kEndingMs, nullptr);
       return TRUE;
     case WM_ERASEBKGND: {
-      CPlainBitmap* picture = reinterpret_cast<CPlainBitmap*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+      CPlainBitmap* picture = DialogState<CPlainBitmap>(hwnd, message, lParam);
       if (picture != nullptr) picture->Draw(reinterpret_cast<HDC>(wParam), 0, 0);
       return TRUE;
     }

@@ -64,54 +64,58 @@ class PopupsTest : public ScreensTest {
     EXPECT_TRUE(plat::testing::SavePng(path));
     std::printf("screenshot: %s\n", path.c_str());
   }
+  // Shows the About box; once it is up, check(dialog, its screen rectangle) runs and OK is
+  // tapped. True when it showed and closed.
+  bool ShowAbout(const std::function<void(HWND, const RECT&)>& check) {
+    bool checked = false;
+    plat::testing::After(50, [&] {
+      const auto dialogs = Dialogs();
+      ASSERT_EQ(dialogs.size(), 1u);
+      check(dialogs[0].hwnd, dialogs[0].rect);
+      checked = true;
+      plat::testing::TapWindow(GetDlgItem(dialogs[0].hwnd, IDC_ABOUT_OK));
+    });
+    AboutBoxShow(nullptr, g_hwndMain);
+    return checked && Dialogs().empty();
+  }
+  // The About number's white box, turned for the orientation, holds eight digits in ink.
+  static void ExpectDigits(const RECT& dialog) {
+    const SIZE area = {dialog.right - dialog.left, dialog.bottom - dialog.top};
+    RECT box;
+    RotRect(&kAboutNumberBox, &box, &area);
+    EXPECT_EQ((box.right - box.left) * (box.bottom - box.top), 64 * 9);
+    OffsetRect(&box, dialog.left, dialog.top);
+    const int white = WhitePixels(box);
+    EXPECT_GT(white, 64 * 9 / 3);
+    EXPECT_LT(white, 64 * 9 - 40);
+  }
 };
 
 TEST_F(PopupsTest, AboutBoxShowsThePictureAndTheBuildNumberAndClosesWithOk) {
   RECT main;
   GetClientRect(g_hwndMain, &main);
-  POINT origin = {0, 0};
-  ClientToScreen(g_hwndMain, &origin);
-  bool checked = false;
-  plat::testing::After(50, [&] {
-    const auto dialogs = Dialogs();
-    ASSERT_EQ(dialogs.size(), 1u);
-    const RECT d = dialogs[0].rect;
+  MapWindowPoints(g_hwndMain, nullptr, reinterpret_cast<POINT*>(&main), 2);
+  const bool shown = ShowAbout([&](HWND dialog, const RECT& d) {
     EXPECT_EQ(d.right - d.left, 160);
     EXPECT_EQ(d.bottom - d.top, 196);
-    EXPECT_EQ(d.left, origin.x + (main.right - 160) / 2);
-    EXPECT_EQ(d.top, origin.y + (main.bottom - 196) / 2);
-    EXPECT_TRUE(SameRect(ChildRect(dialogs[0].hwnd, IDC_ABOUT_OK), kAboutOkRect));
+    EXPECT_EQ(d.left, main.left + (main.right - main.left - 160) / 2);
+    EXPECT_EQ(d.top, main.top + (main.bottom - main.top - 196) / 2);
+    EXPECT_TRUE(SameRect(ChildRect(dialog, IDC_ABOUT_OK), kAboutOkRect));
     // The black frame, and the number's digits ink on the white box.
     EXPECT_EQ(plat::testing::Pixel(d.left, d.top), RGB(0, 0, 0));
     EXPECT_EQ(plat::testing::Pixel(d.right - 1, d.bottom - 1), RGB(0, 0, 0));
-    const RECT digits = {d.left + 35, d.top + 183, d.left + 99, d.top + 192};
-    const int white = WhitePixels(digits), all = 64 * 9;
-    EXPECT_GT(white, all / 3);
-    EXPECT_LT(white, all - 40);  // eight digits drawn in it
+    ExpectDigits(d);
     // A second About while one is open does nothing.
     AboutBoxShow(nullptr, g_hwndMain);
     EXPECT_EQ(Dialogs().size(), 1u);
     ShotIn("popup_about.png");
-    checked = true;
-    plat::testing::TapWindow(GetDlgItem(dialogs[0].hwnd, IDC_ABOUT_OK));
   });
-  AboutBoxShow(nullptr, g_hwndMain);
-  EXPECT_TRUE(checked);
-  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_TRUE(shown);
   // After the banks were released at a game's end and registered again, it shows again
   // from the new bitmaps.
   BankReleaseAll();
   ASSERT_EQ(AppRegisterBitmapBanks(g_hwndMain, nullptr), 1);
-  bool again = false;
-  plat::testing::After(50, [&] {
-    const auto dialogs = Dialogs();
-    ASSERT_EQ(dialogs.size(), 1u);
-    again = WhitePixels({dialogs[0].rect.left + 35, dialogs[0].rect.top + 183, dialogs[0].rect.left + 99,
-                         dialogs[0].rect.top + 192}) > 0;
-    plat::testing::TapWindow(GetDlgItem(dialogs[0].hwnd, IDC_ABOUT_OK));
-  });
-  AboutBoxShow(nullptr, g_hwndMain);
-  EXPECT_TRUE(again);
+  EXPECT_TRUE(ShowAbout([&](HWND, const RECT& d) { ExpectDigits(d); }));
 }
 
 struct ChatCase {
@@ -334,33 +338,17 @@ TEST_F(PopupsTest, AboutBoxInTheWideStyleIsTurned) {
   HDC dc = GetDC(g_hwndMain);
   BankReloadAll(nullptr, dc, ORIENT_ROT270);  // as the Wide style reloads the controls
   ReleaseDC(g_hwndMain, dc);
-  bool checked = false;
-  plat::testing::After(50, [&] {
-    const auto dialogs = Dialogs();
-    ASSERT_EQ(dialogs.size(), 1u);
-    const RECT d = dialogs[0].rect;
+  const bool shown = ShowAbout([&](HWND dialog, const RECT& d) {
     EXPECT_EQ(d.right - d.left, 196);
     EXPECT_EQ(d.bottom - d.top, 160);
-    const RECT ok = ChildRect(dialogs[0].hwnd, IDC_ABOUT_OK);
+    const RECT ok = ChildRect(dialog, IDC_ABOUT_OK);
     EXPECT_EQ(ok.right - ok.left, 22);
     EXPECT_EQ(ok.bottom - ok.top, 38);
     EXPECT_TRUE(ok.left >= 0 && ok.top >= 0 && ok.right <= 196 && ok.bottom <= 160);
-    // The number's white box stands upright in the turned picture: 9 wide, 64 high.
-    const SIZE area = {196, 160};
-    RECT box;
-    RotRect(&kAboutNumberBox, &box, &area);
-    EXPECT_EQ(box.right - box.left, 9);
-    OffsetRect(&box, d.left, d.top);
-    const int white = WhitePixels(box);
-    EXPECT_GT(white, 64 * 9 / 3);
-    EXPECT_LT(white, 64 * 9 - 40);
+    ExpectDigits(d);  // upright in the turned picture: 9 wide, 64 high
     ShotIn("popup_about_wide.png");
-    checked = true;
-    plat::testing::TapWindow(GetDlgItem(dialogs[0].hwnd, IDC_ABOUT_OK));
   });
-  AboutBoxShow(nullptr, g_hwndMain);
-  EXPECT_TRUE(checked);
-  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_TRUE(shown);
   dc = GetDC(g_hwndMain);
   BankReloadAll(nullptr, dc, ORIENT_NORMAL);
   ReleaseDC(g_hwndMain, dc);
