@@ -264,7 +264,8 @@ TEST_F(PopupsTest, CongratulationsRanksThePlayersThenTheEndingClosesByItself) {
       else
         EXPECT_GT(others, 20 * (s->count - 1));
       EXPECT_EQ(plat::testing::Pixel(d.left + 5, d.top + 300), RGB(0, 0, 0));  // the black band
-      if (s->count == 4) ShotIn("popup_congratulations.png");
+      if (s->count == 4 && s->ranked[0] == 1 && s->ranked[1] == 3) ShotIn("popup_congratulations.png");
+      if (s->count == 1) ShotIn("popup_congratulations_one.png");
       // The pair does not run twice at once.
       CongratulationsShow(nullptr, g_hwndMain);
       EXPECT_EQ(CongratulationsCurrent(), s);

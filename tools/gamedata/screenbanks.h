@@ -18,7 +18,7 @@ struct ScreenBank {
   std::vector<BankPicture> pictures;
   gfxlib::Bytes block;
 };
-// The three banks, built and written into blocks.
+// The banks, built and written into blocks.
 bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error);
 
 }  // namespace gamedata
