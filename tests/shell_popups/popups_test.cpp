@@ -134,6 +134,8 @@ TEST_F(PopupsTest, ChatInputSendsTheMarkedLineCutToItsLength) {
       {"OK, networked", u"Hello", ChatCase::kOk, true, 1, "NetSendChat Hello1"},
       {"Enter", u"Hi there", ChatCase::kEnter, true, 1, "NetSendChat Hi there1"},
       {"long text cut", longText, ChatCase::kOk, true, 1, "NetSendChat " + std::string(99, 'x') + "1"},
+      // A typed kind digit stays text: the line is marked as chat after it.
+      {"typed notice digit", u"Hurry!2", ChatCase::kOk, true, 1, "NetSendChat Hurry!21"},
       {"empty", u"", ChatCase::kOk, true, 1, ""},
       {"empty, local", u"", ChatCase::kOk, false, 1, ""},
       {"Cancel", u"Hello", ChatCase::kCancel, true, 0, ""},
