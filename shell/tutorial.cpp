@@ -96,14 +96,17 @@ void ReadTextBlock(TutorialInfo* t) {
   }
 }
 
-void ShowText(TutorialInfo* t) {
-  if (t->dialog == nullptr) return;
-  SetDlgItemTextW(t->dialog, IDC_TUTORIAL_TEXT, t->text);
-  if (HWND text = GetDlgItem(t->dialog, IDC_TUTORIAL_TEXT)) {
-    InvalidateRect(text, nullptr, TRUE);
-    UpdateWindow(text);
+// The panel's text control set and repainted at once.
+void SetPanelText(HWND dialog, LPCWSTR text) {
+  if (dialog == nullptr) return;
+  SetDlgItemTextW(dialog, IDC_TUTORIAL_TEXT, text ? text : u"");
+  if (HWND control = GetDlgItem(dialog, IDC_TUTORIAL_TEXT)) {
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
   }
 }
+
+void ShowText(TutorialInfo* t) { SetPanelText(t->dialog, t->text); }
 
 enum StepResult { STEP_FAILED, STEP_DONE };
 
@@ -278,15 +281,7 @@ int32_t TutorialFilterInput(UINT message, WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
-void TutorialSetText(LPCWSTR text) {
-  HWND dialog = g_tutorial.dialog;
-  if (dialog == nullptr) return;
-  SetDlgItemTextW(dialog, IDC_TUTORIAL_TEXT, text ? text : u"");
-  if (HWND control = GetDlgItem(dialog, IDC_TUTORIAL_TEXT)) {
-    InvalidateRect(control, nullptr, TRUE);
-    UpdateWindow(control);
-  }
-}
+void TutorialSetText(LPCWSTR text) { SetPanelText(g_tutorial.dialog, text); }
 
 int32_t TutorialGetPicture(int32_t* texture, RECT* rect) {
   const TutorialInfo& t = g_tutorial;
