@@ -74,6 +74,9 @@ class TutorialFlow : public ScreensTest {
 TEST_F(TutorialFlow, TheWholeScriptFromTheTitleAndBack) {
   Start();
   ASSERT_NE(g_hwndScreen, nullptr);
+  // Players left on the card by an earlier round do not join the tutorial's.
+  ScoreCardSetPlayer(1, u"Cpu", PLAYER_COMPUTER, 1);
+  ScoreCardSetPlayerType(1, PLAYER_COMPUTER);
   TapAt(ClientCentre(GCMD_TUTORIAL).x, ClientCentre(GCMD_TUTORIAL).y);
   ASSERT_TRUE(plat::testing::RunUntil([] { return g_tutorial.dialog != nullptr; }, 2000));
   EXPECT_EQ(g_hwndScreen, nullptr);  // the title is gone
@@ -87,6 +90,8 @@ TEST_F(TutorialFlow, TheWholeScriptFromTheTitleAndBack) {
   Next(3);
   ASSERT_TRUE(plat::testing::RunUntil(MayAct, 60000));
   EXPECT_EQ(std::u16string(ScoreCardPlayerName(0)), u"Test");
+  EXPECT_EQ(ScoreCardPlayerName(1), nullptr);
+  EXPECT_EQ(RoundCountPlayers(), 1);
   EXPECT_EQ(g_tutorialMode, 2);
   const Vec3 tee = g_Ball.position;
 
