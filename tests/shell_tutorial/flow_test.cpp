@@ -147,6 +147,7 @@ TEST_F(TutorialFlow, TheWholeScriptFromTheTitleAndBack) {
                                       1000))
       << std::string(Text().begin(), Text().end());
   EXPECT_EQ(hand_.done(), 3u);
+  Shot("tutorial_lesson.png");
   plat::testing::RunFor(500);
 
   // Steps 9 and 10: the swing button's power hold and the gauge put away.
@@ -166,10 +167,14 @@ TEST_F(TutorialFlow, TheWholeScriptFromTheTitleAndBack) {
   Next(13);
   EXPECT_NEAR(std::hypot(g_Ball.position.x - g_Ball.cupPoint.x, g_Ball.position.z - g_Ball.cupPoint.z), 7.0f, 0.5f);
   EXPECT_TRUE(g_Round.flags & RF_LOCAL_TURN);
+  EXPECT_EQ(InfoGetClub(nullptr), CLUB_PUTTER);
   const Vec3 putt = g_Ball.position;
   Next(14);
   ASSERT_TRUE(plat::testing::RunUntil([] { return g_tutorial.step == 15; }, 120000));
   EXPECT_NE(g_Ball.position.z, putt.z);
+  EXPECT_TRUE(g_Ball.lie == LIE_IN_CUP ||
+              std::hypot(g_Ball.position.x - g_Ball.cupPoint.x, g_Ball.position.z - g_Ball.cupPoint.z) < 7.0f)
+      << "the putt rolled towards the cup";
   EXPECT_TRUE(g_tutorial.over);
   EXPECT_FALSE(NextEnabled());
   Shot("tutorial_end.png");
