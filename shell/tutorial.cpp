@@ -2,7 +2,6 @@
 // "[STEP n]" and hold commands up to END or OVER; see tools/courses/tutor.txt.
 #include "shell/tutorial.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,19 +42,20 @@ int32_t ReadLine(MMFILE* stream, char* line, int32_t capacity) {
 int32_t Number(const char* line, int n, const char* delimiters) {
   const char* token = UtilGetToken(line, n, delimiters);
   if (token == nullptr) return 0;
-  errno = 0;
   const long long v = std::strtoll(token, nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return int32_t(v);
 }
 
-// The first word of line copied into word (cut to its size); false for a blank line.
-bool FirstWord(const char* line, char* word, size_t size) {
+// The first word of line, whole (a token holds what any line can); false for a blank line.
+struct Word {
+  char text[kTokenBufferSize];
+};
+bool FirstWord(const char* line, Word* word) {
   const char* w = UtilGetWord(line, 0);
   if (w == nullptr) return false;
-  std::strncpy(word, w, size - 1);
-  word[size - 1] = 0;
+  std::memcpy(word->text, w, std::strlen(w) + 1);
   return true;
 }
 
@@ -68,8 +68,8 @@ bool FindHeader(TutorialInfo* t) {
     if (first == nullptr) continue;
     char part[kTokenBufferSize];
     std::memcpy(part, first, std::strlen(first) + 1);
-    char word[8];
-    if (!FirstWord(part, word, sizeof word) || std::strcmp(word, "STEP") != 0) continue;
+    Word word;
+    if (!FirstWord(part, &word) || std::strcmp(word.text, "STEP") != 0) continue;
     t->step = Number(part, 1, kBlanks);
     return true;
   }
@@ -90,8 +90,8 @@ void AppendText(TutorialInfo* t, const char* line) {
 void ReadTextBlock(TutorialInfo* t) {
   char line[kTutorialTextLine];
   while (ReadLine(t->stream, line, sizeof line)) {
-    char word[8];
-    if (FirstWord(line, word, sizeof word) && std::strcmp(word, "TEXTEND") == 0) return;
+    Word word;
+    if (FirstWord(line, &word) && std::strcmp(word.text, "TEXTEND") == 0) return;
     AppendText(t, line);
   }
 }
@@ -121,8 +121,9 @@ StepResult RunStep(TutorialInfo* t) {
   t->pending = 0;
   char line[kTutorialCommandLine];
   while (ReadLine(t->stream, line, sizeof line)) {
-    char word[16];
-    if (!FirstWord(line, word, sizeof word)) continue;
+    Word w;
+    if (!FirstWord(line, &w)) continue;
+    const char* word = w.text;
     if (std::strcmp(word, "END") == 0) return STEP_DONE;
     if (std::strcmp(word, "OVER") == 0) {
       t->over = 1;

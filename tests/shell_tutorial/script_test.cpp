@@ -35,6 +35,8 @@ TEST_F(TutorialScript, EachCommandOfAStep) {
       {"nothing", "", u"", 1, true, true, {}, {}},
       {"show", "SHOW\n", u"", 1, true, true, {}, {}},
       {"text block", "TEXTBEGIN\nLine one\n  Line two\nTEXTEND\n", u"Line one\r\n  Line two\r\n", 1, true, true, {}, {}},
+      {"only the word TEXTEND ends a block", "TEXTBEGIN\nTEXTENDING soon\nTEXTEND now\n", u"TEXTENDING soon\r\n", 1, true,
+       true, {}, {}},
       {"two blocks add up", "TEXTBEGIN\nA\nTEXTEND\nTEXTBEGIN\nB\nTEXTEND\n", u"A\r\nB\r\n", 1, true, true, {}, {}},
       {"cleartext", "TEXTBEGIN\nold\nTEXTEND\nCLEARTEXT\nTEXTBEGIN\nnew\nTEXTEND\n", u"new\r\n", 1, true, true, {}, {}},
       {"mode", "MODE 3\n", u"", 3, true, true, {}, {}},
