@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "library/bitmapbutton.h"
 #include "library/mmfile.h"
@@ -227,8 +228,12 @@ int32_t TutorialOpen(TutorialInfo* t, LPCWSTR path, int32_t firstStep) {
   if (stream == nullptr) return 0;
   t->stream = stream;
   t->step = firstStep - 1;
-  t->text = new WCHAR[kTutorialTextChars]();
+  t->text = new (std::nothrow) WCHAR[kTutorialTextChars]();
   t->running = 0;
+  if (t->text == nullptr) {
+    FreeScript(t);
+    return 0;
+  }
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetModuleHandleW(u"ostrilan2"));
   t->dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_TUTORIAL), g_hwndMain, TutorialPanelProc,
                                  reinterpret_cast<LPARAM>(t));
