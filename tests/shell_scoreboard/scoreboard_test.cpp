@@ -490,6 +490,24 @@ TEST_F(Scoreboard, ClosingTheMainWindowEndsTheScoreboardAndTheProgram) {
   plat::testing::RunFor(300);
 }
 
+TEST_F(Scoreboard, TheMenusShowScoresOpensItWithTheMenusButtons) {
+  Player(0, u"Ann", {4});
+  Player(1, u"Bob", {5});
+  bool menuButtons = false;
+  plat::testing::After(100, [&] {
+    menuButtons = Item(103) != nullptr && Item(106) != nullptr && Item(104) == nullptr && Item(105) == nullptr;
+    if (Item(103) != nullptr) plat::testing::TapWindow(Item(103));
+  });
+  plat::testing::After(300, [] {
+    if (g_hwndScreen != nullptr) PostMessageW(g_hwndScreen, WM_CLOSE, 0, 0);
+  });
+  g_appMode = APPMODE_ROUND;
+  EXPECT_EQ(MainWndOnMenuViewCommand(hwnd_, IDM_SHOW_SCORES), 1);
+  EXPECT_TRUE(menuButtons);
+  EXPECT_LT(plat::testing::Now(), DWORD(300));  // closed by its button
+  EXPECT_EQ(g_appMode, APPMODE_ROUND);
+}
+
 TEST_F(Scoreboard, WithoutItsBankItReturnsAtOnce) {
   BankReleaseAll();
   Player(0, u"Ann", {4});
