@@ -269,40 +269,31 @@ TEST_F(Scoreboard, NextAndPreviousWalkTheCardsAndTheSummary) {
   Player(0, u"Ann", {4, 3});
   Player(1, u"Bob", {5, 3});
   Player(2, u"Cid", {4, 4});
-  const COLORREF white = RGB(255, 255, 255), cyan = RGB(100, 255, 255);
-  auto next = [] { plat::testing::TapWindow(Item(102)); };
-  auto previous = [] { plat::testing::TapWindow(Item(101)); };
-  std::vector<std::function<void()>> steps = {
-      [&] {
-        EXPECT_TRUE(TitleShows(u"Summary", cyan));  // several players: the summary first
-        plat::testing::SavePng(plat::testing::TempDir() + "/scoreboard_summary.png");
-        next();
-      },
-      [&] {
-        EXPECT_TRUE(TitleShows(u"Ann", white));
-        plat::testing::SavePng(plat::testing::TempDir() + "/scoreboard_card.png");
-        next();
-      },
-      [&] { EXPECT_TRUE(TitleShows(u"Bob", white));
-        next();
-      },
-      [&] { EXPECT_TRUE(TitleShows(u"Cid", white));
-        next();
-      },
-      [&] { EXPECT_TRUE(TitleShows(u"Summary", cyan));
-        previous();
-      },  // from the summary one back
-      [&] { EXPECT_TRUE(TitleShows(u"Cid", white));
-        previous();
-      },
-      [&] { EXPECT_TRUE(TitleShows(u"Bob", white));
-        previous();
-      },
-      [&] { EXPECT_TRUE(TitleShows(u"Ann", white));
-        previous();
-      },
-      [&] { EXPECT_TRUE(TitleShows(u"Cid", white)); },  // from the first card to the last, not the summary
+  // What the title band shows, then the button tapped (102 next, 101 previous, 0 none).
+  struct Step {
+    const char16_t* title;
+    int tap;
+    const char* screenshot;
   };
+  const Step walk[] = {
+      {u"Summary", 102, "scoreboard_summary.png"},  // several players: the summary first
+      {u"Ann", 102, "scoreboard_card.png"},
+      {u"Bob", 102, nullptr},
+      {u"Cid", 102, nullptr},
+      {u"Summary", 101, nullptr},  // from the summary one back
+      {u"Cid", 101, nullptr},
+      {u"Bob", 101, nullptr},
+      {u"Ann", 101, nullptr},
+      {u"Cid", 0, nullptr},  // from the first card to the last, not to the summary
+  };
+  std::vector<std::function<void()>> steps;
+  for (const Step& step : walk)
+    steps.push_back([step] {
+      const bool summary = std::u16string(step.title) == u"Summary";
+      EXPECT_TRUE(TitleShows(step.title, summary ? RGB(100, 255, 255) : RGB(255, 255, 255)));
+      if (step.screenshot != nullptr) plat::testing::SavePng(plat::testing::TempDir() + "/" + step.screenshot);
+      if (step.tap != 0) plat::testing::TapWindow(Item(step.tap));
+    });
   Show(24, steps);
   const std::vector<int> sounds = Sounds();
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 144), 1 + 8);  // the page set at the start, each step
