@@ -216,6 +216,28 @@ class Scoreboard : public DeviceRoot {
   std::vector<BYTE> click_, refusal_;
 };
 
+TEST_F(Scoreboard, TheBankHoldsEveryPictureAtTheSizeItIsPlaced) {
+  HDC dc = GetDC(hwnd_);
+  ASSERT_EQ(BankLoad(g_hInstance, dc, 0, BMC_SCOREBOARD), 1);
+  ReleaseDC(hwnd_, dc);
+  CBitmapBank* bank = BankFind(BMC_SCOREBOARD);
+  ASSERT_NE(bank, nullptr);
+  struct Size {
+    WORD id;
+    int w, h;
+  };
+  const Size sizes[] = {{2000, 240, 320}, {2020, 240, 320}, {2025, 180, 24}, {2001, 21, 15}, {2002, 21, 15},
+                        {2003, 22, 15},   {2004, 22, 15},   {2005, 66, 16},  {2006, 66, 16}, {2007, 66, 16},
+                        {2008, 66, 16},   {2021, 67, 18},   {2022, 67, 18},  {2023, 67, 18}, {2024, 67, 18}};
+  for (const Size& s : sizes) {
+    CPlainBitmap* b = bank->FindBitmap(s.id, nullptr);
+    ASSERT_NE(b, nullptr) << s.id;
+    EXPECT_EQ(b->width, s.w) << s.id;
+    EXPECT_EQ(b->height, s.h) << s.id;
+  }
+  BankUnload(BMC_SCOREBOARD);
+}
+
 TEST_F(Scoreboard, ModesMakeTheirButtonsAndTheTogglePagesShowThem) {
   struct Case {
     int mode;
