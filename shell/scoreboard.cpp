@@ -495,5 +495,5 @@ int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
   BankUnload(BMC_SCOREBOARD);
   for (int i = 0; i < 3; ++i)
     if (hidden[i] && IsWindow(strips[i])) ShowWindow(strips[i], SW_SHOW);
-  return 1;
+  return dialog != nullptr ? 1 : 0;
 }
