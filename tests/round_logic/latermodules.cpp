@@ -53,17 +53,4 @@ std::string Narrow(const char16_t* text) {
 using latermodules::Narrow;
 using latermodules::Record;
 
-void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
 
-void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
-void TutorialAdvance() { Record("TutorialAdvance"); }
-
-
-
-int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
-int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
-  Record("LoadSaveDialogRun", save);
-  return 0;
-}
-void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
-void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "tools/gamedata/bankart.h"
+#include "tools/gamedata/loadsavebanks.h"
+#include "tools/gamedata/popupbanks.h"
 
 namespace gamedata {
 namespace {
@@ -227,7 +229,11 @@ bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error) {
   const Maker makers[] = {{"start.bmc", StartBankPictures},
                           {"csel.bmc", CourseSelectBankPictures},
                           {"psel.bmc", PlayerSetupBankPictures},
-                          {"scoreboard.bmc", ScoreboardBankPictures}};
+                          {"loadgame.bmc", LoadGameBankPictures},
+                          {"savegame.bmc", SaveGameBankPictures},
+                          {"scoreboard.bmc", ScoreboardBankPictures},
+                          {"congrat.bmc", CongratulationsBankPictures},
+                          {"ending.bmc", EndingBankPictures}};
   for (const Maker& m : makers) {
     ScreenBank bank{m.file, {}, {}};
     if (!m.make(&bank.pictures, error)) return false;

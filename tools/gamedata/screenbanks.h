@@ -19,7 +19,7 @@ struct ScreenBank {
   std::vector<BankPicture> pictures;
   gfxlib::Bytes block;
 };
-// The three banks, built and written into blocks.
+// The banks of the menu screens and dialogs, built and written into blocks.
 bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error);
 
 }  // namespace gamedata
