@@ -409,6 +409,7 @@ INT_PTR CALLBACK ScoreboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
   if (s == nullptr) return FALSE;
   switch (message) {
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // a quick second tap is a pen-down as well
       s->penInToggle = InToggle(s, short(LOWORD(lParam)), short(HIWORD(lParam))) ? 1 : 0;
       if (s->penInToggle) SetPage(hwnd, s, s->page == 0 ? 1 : 0);
       return TRUE;
@@ -477,15 +478,14 @@ int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
     ShowWindow(dialog, SW_SHOW);
     SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     g_appMode = APPMODE_MODAL;
+    // The main window closed meanwhile: WM_QUIT again for the outer loop. Looked at after each
+    // message as well, so that the close itself ends the loop without waiting for another.
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (g_modalAbort) {
-        PostQuitMessage(0);
-        break;
-      }
+    while (!g_modalAbort && GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    if (g_modalAbort) PostQuitMessage(0);
     g_appMode = APPMODE_ROUND;
     if (IsWindow(dialog)) DestroyWindow(dialog);
   }
@@ -495,5 +495,5 @@ int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
   BankUnload(BMC_SCOREBOARD);
   for (int i = 0; i < 3; ++i)
     if (hidden[i] && IsWindow(strips[i])) ShowWindow(strips[i], SW_SHOW);
-  return 1;
+  return dialog != nullptr ? 1 : 0;
 }
