@@ -356,8 +356,7 @@ void OnInitDialog(HWND hwnd, ScoreboardState* s) {
   }
 }
 
-void Close(ScoreboardState* s) {
-  (void)s;
+void Close() {
   g_hwndScreen = nullptr;
   PostQuitMessage(0);
 }
@@ -387,7 +386,7 @@ void OnCommand(HWND hwnd, ScoreboardState* s, int id) {
     case IDC_SB_RECORDS_ROUND:
     case IDC_SB_RECORDS_MENU:
       PlayShellSound(SND_CLICK);
-      Close(s);
+      Close();
       return;
     default:
       return;
@@ -420,7 +419,7 @@ INT_PTR CALLBACK ScoreboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
       OnCommand(hwnd, s, LOWORD(wParam));
       return TRUE;
     case WM_CLOSE:
-      Close(s);
+      Close();
       return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_ACTIVE) {

@@ -26,6 +26,7 @@
 #include "shell/infopanel.h"
 #include "shell/mainwnd.h"
 #include "shell/menubar.h"
+#include "shell/popups.h"
 #include "shell/scorecard.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
@@ -431,9 +432,35 @@ Script StartRoundByCommand(const std::u16string& coursePath, const std::vector<P
   return s;
 }
 
+namespace {
+
+// What the round shows between holes and at its end, closed as a player closes it: the
+// scoreboard by its close button (104 between holes, 103 from the menu), the congratulations
+// by its own; each button is tapped once.
+void CloseRoundDialogs() {
+  static HWND tapped = nullptr;
+  HWND target = nullptr;
+  if (g_appMode == APPMODE_MODAL && g_hwndScreen != nullptr && IsWindow(g_hwndScreen)) {
+    target = GetDlgItem(g_hwndScreen, 104);
+    if (target == nullptr) target = GetDlgItem(g_hwndScreen, 103);
+  }
+  if (target == nullptr && CongratulationsCurrent() != nullptr)
+    for (const plat::testing::WindowInfo& w : plat::testing::WindowTree())
+      if (w.id == IDC_CONGRAT_CLOSE && w.depth > 0 && w.visible) target = w.hwnd;
+  if (target == nullptr || !IsWindowVisible(target)) {
+    tapped = nullptr;
+    return;
+  }
+  if (target == tapped) return;
+  tapped = target;
+  plat::testing::TapWindow(target);
+}
+
+}  // namespace
+
 Script PlayToEnd(DWORD maxMs) {
   Script s;
-  s.WaitForEnd("the round's end", maxMs);
+  s.WaitForEnd("the round's end", maxMs, CloseRoundDialogs);
   return s;
 }
 
@@ -536,6 +563,7 @@ Script PlayHumanTurnsToEnd(DWORD maxMs) {
   auto st = std::make_shared<State>();
   Script s;
   s.WaitForEnd("the round played to its end", maxMs, [st] {
+            CloseRoundDialogs();
             const auto& steps = st->shot.steps();
             if (st->step == 0 && !LocalTurn()) return;
             if (st->step == 0) st->stepStart = GetTickCount();
