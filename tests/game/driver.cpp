@@ -642,3 +642,43 @@ std::string CardText() {
 }
 
 }  // namespace gamedrive
+
+namespace gamedrive {
+
+namespace {
+FrameCount g_frames;
+unsigned long g_presentsAtStart = 0;
+WNDPROC g_mainProc = nullptr;
+HWND g_countedWindow = nullptr;
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && g_CourseView.active) {
+    ++g_frames.paints;
+    if (g_CourseView.redraw) ++g_frames.viewRedraws;
+  }
+  WNDPROC proc = g_mainProc;
+  if (message == WM_NCDESTROY) {
+    g_frames.presents = plat::screen::PresentCount() - g_presentsAtStart;
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    g_mainProc = nullptr;
+    g_countedWindow = nullptr;
+  }
+  return CallWindowProcW(proc, hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+void CountFrames() {
+  g_frames = FrameCount{};
+  g_presentsAtStart = plat::screen::PresentCount();
+  if (!g_hwndMain || g_countedWindow == g_hwndMain) return;
+  g_countedWindow = g_hwndMain;
+  g_mainProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(g_hwndMain, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc)));
+}
+
+FrameCount Frames() {
+  FrameCount f = g_frames;
+  if (g_countedWindow) f.presents = plat::screen::PresentCount() - g_presentsAtStart;
+  return f;
+}
+
+}  // namespace gamedrive

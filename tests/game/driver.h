@@ -195,3 +195,14 @@ bool WriteDeviceFile(const std::u16string& devicePath, const std::string& bytes)
 // The score card as text, one player a line: "name kind s1 s2 ... s18".
 std::string CardText();
 }  // namespace gamedrive
+
+namespace gamedrive {
+// Frames of the round counted from the call on, until the main window goes.
+struct FrameCount {
+  unsigned long presents = 0;  // screens shown (the backend shows at most 60 a second)
+  long paints = 0;             // paints of the play view
+  long viewRedraws = 0;        // of them, paints that drew the course view afresh
+};
+void CountFrames();
+FrameCount Frames();
+}  // namespace gamedrive
