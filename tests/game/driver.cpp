@@ -115,7 +115,12 @@ void QuitWith(int code) {
 
 void Tick(HWND, UINT, UINT_PTR, DWORD) {
   Running* run = g_run;
-  if (!run || !run->failure.empty()) return;
+  if (!run) return;
+  if (!run->failure.empty()) {
+    // A modal loop that ends on WM_QUIT takes the quit for itself: each tick asks again.
+    PostQuitMessage(3);
+    return;
+  }
   const DWORD now = GetTickCount();
   const auto& steps = run->script->steps();
   const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run->wallStart);
@@ -352,6 +357,8 @@ void PostGameCommand(int code) { PostMessageW(g_hwndMain, WM_GAME_COMMAND, WPARA
 // Shared steps
 
 namespace {
+// The scoreboard's close buttons: in a round, and from the menu.
+constexpr int kScoreboardCloseMenu = 103, kScoreboardCloseRound = 104;
 // Points of the menu screens' client areas that are drawn, not controls.
 constexpr int kGolferSlotX = 72, kGolferSlotStep = 48, kGolferSlotY = 185;
 
@@ -431,9 +438,20 @@ Script StartRoundByCommand(const std::u16string& coursePath, const std::vector<P
   return s;
 }
 
+bool ScoreboardUp() {
+  return InRound() && g_hwndScreen != nullptr && (GetDlgItem(g_hwndScreen, kScoreboardCloseRound) || GetDlgItem(g_hwndScreen, kScoreboardCloseMenu));
+}
+
+bool CloseScoreboard() {
+  if (!ScoreboardUp()) return false;
+  return TapControl(kScoreboardCloseRound) || TapControl(kScoreboardCloseMenu);
+}
+
+bool ContinueRound() { return CloseScoreboard(); }
+
 Script PlayToEnd(DWORD maxMs) {
   Script s;
-  s.WaitForEnd("the round's end", maxMs);
+  s.WaitForEnd("the round's end", maxMs, [] { ContinueRound(); });
   return s;
 }
 
@@ -537,7 +555,10 @@ Script PlayHumanTurnsToEnd(DWORD maxMs) {
   Script s;
   s.WaitForEnd("the round played to its end", maxMs, [st] {
             const auto& steps = st->shot.steps();
-            if (st->step == 0 && !LocalTurn()) return;
+            if (st->step == 0 && !LocalTurn()) {
+              ContinueRound();
+              return;
+            }
             if (st->step == 0) st->stepStart = GetTickCount();
             while (st->step < steps.size()) {
               const Script::Step& step = steps[st->step];

@@ -145,6 +145,12 @@ Script SetUpPlayers(const std::vector<PlayerSpec>& players);
 // A round started the way the course select and player setup start it: the players on the
 // score card, the course in the main window's path buffer and the start command (105).
 Script StartRoundByCommand(const std::u16string& coursePath, const std::vector<PlayerSpec>& players);
+// The scoreboard is up; Close taps its close button (false when it is not up).
+bool ScoreboardUp();
+bool CloseScoreboard();
+// What the round waits for between turns and holes (the scoreboard) answered; false when
+// nothing waits.
+bool ContinueRound();
 // The round plays on (computers, popups, scoreboards) to its end, when the program quits.
 Script PlayToEnd(DWORD maxMs);
 // One shot of the local player by taps: aim at the cup, a club for the distance, the gauge
