@@ -26,6 +26,8 @@
 #include "shell/infopanel.h"
 #include "shell/mainwnd.h"
 #include "shell/menubar.h"
+#include "shell/popups.h"
+#include "shell/banks.h"
 #include "shell/scorecard.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
@@ -197,6 +199,7 @@ RunResult Run(const Script& script, const RunOptions& options) {
   run.runStart = run.stepStart = GetTickCount();
   run.wallStart = std::chrono::steady_clock::now();
   g_run = &run;
+  ClearRoundScreensSeen();
   const UINT_PTR timer = SetTimer(nullptr, 0, options.tickMs ? options.tickMs : 50, Tick);
   std::u16string line = options.commandLine;
   RunResult result;
@@ -207,6 +210,7 @@ RunResult Run(const Script& script, const RunOptions& options) {
   // A step waiting for the end is done by it.
   if (run.failure.empty() && run.index + 1 == script.steps().size() && script.steps()[run.index].end) ++run.index;
   result.card = g_scoreCard;
+  result.seen = RoundScreensSeen();
   if (!options.cardFile.empty()) WriteDeviceFile(options.cardFile, CardText());
   ReleaseProgram();
   result.stepsRun = run.index;
@@ -447,7 +451,41 @@ bool CloseScoreboard() {
   return TapControl(kScoreboardCloseRound) || TapControl(kScoreboardCloseMenu);
 }
 
-bool ContinueRound() { return CloseScoreboard(); }
+namespace {
+RoundScreens g_seen;
+HWND g_lastScoreboard = nullptr, g_lastCongratulations = nullptr;
+bool g_endingUp = false;
+}  // namespace
+
+RoundScreens RoundScreensSeen() { return g_seen; }
+void ClearRoundScreensSeen() {
+  g_seen = RoundScreens{};
+  g_lastScoreboard = g_lastCongratulations = nullptr;
+  g_endingUp = false;
+}
+
+bool CongratulationsUp() { return CongratulationsCurrent() != nullptr && g_hwndScreen != nullptr && GetDlgItem(g_hwndScreen, IDC_CONGRAT_CLOSE); }
+bool EndingUp() {
+  const CBitmapBank* b = BankFind(BMC_ENDING);
+  return b != nullptr && b->count > 0;
+}
+
+bool ContinueRound() {
+  if (ScoreboardUp()) {
+    if (g_hwndScreen != g_lastScoreboard) ++g_seen.scoreboards;
+    g_lastScoreboard = g_hwndScreen;
+    return CloseScoreboard();
+  }
+  if (CongratulationsUp()) {
+    if (g_hwndScreen != g_lastCongratulations) ++g_seen.congratulations;
+    g_lastCongratulations = g_hwndScreen;
+    return TapControl(IDC_CONGRAT_CLOSE);
+  }
+  const bool ending = EndingUp();
+  if (ending && !g_endingUp) ++g_seen.endings;  // it ends by itself
+  g_endingUp = ending;
+  return false;
+}
 
 Script PlayToEnd(DWORD maxMs) {
   Script s;

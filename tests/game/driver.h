@@ -64,6 +64,13 @@ struct RunOptions {
   std::u16string cardFile;    // a device file the score card is written to at the end (CardText)
 };
 
+// The screens between holes and at the round's end that the driver answered.
+struct RoundScreens {
+  int scoreboards = 0;
+  int congratulations = 0;
+  int endings = 0;
+};
+
 struct RunResult {
   bool stepsDone = false;    // every step of the script ran
   bool exited = false;       // the program's WinMain returned
@@ -72,6 +79,7 @@ struct RunResult {
   size_t stepsRun = 0;
   DWORD programMs = 0;       // the program's clock over the run
   ScoreCardInfo card{};      // the score card as the program left it
+  RoundScreens seen;         // the scoreboards, congratulations and endings answered
   bool ok() const { return stepsDone && exited && failure.empty(); }
 };
 
@@ -148,9 +156,14 @@ Script StartRoundByCommand(const std::u16string& coursePath, const std::vector<P
 // The scoreboard is up; Close taps its close button (false when it is not up).
 bool ScoreboardUp();
 bool CloseScoreboard();
-// What the round waits for between turns and holes (the scoreboard) answered; false when
-// nothing waits.
+bool CongratulationsUp();
+bool EndingUp();
+// What the round waits for between holes and at its end answered: the scoreboard closed, the
+// congratulations closed (the ending picture ends by itself); false when nothing waits.
 bool ContinueRound();
+// What ContinueRound answered since the run began.
+RoundScreens RoundScreensSeen();
+void ClearRoundScreensSeen();
 // The round plays on (computers, popups, scoreboards) to its end, when the program quits.
 Script PlayToEnd(DWORD maxMs);
 // One shot of the local player by taps: aim at the cup, a club for the distance, the gauge

@@ -80,6 +80,10 @@ TEST_F(GameTest, TapsFromTheTitleIntoARoundOfComputersThatEndsTheProgram) {
     EXPECT_LE(r.card.players[p].strokes[0], 15);
     EXPECT_EQ(r.card.players[p].strokes[1], 0);  // one hole only
   }
+  // The scoreboard after the hole, then the congratulations and the ending picture.
+  EXPECT_EQ(r.seen.scoreboards, 1);
+  EXPECT_EQ(r.seen.congratulations, 1);
+  EXPECT_EQ(r.seen.endings, 1);
   EXPECT_EQ(g_hwndMain, nullptr);  // nothing of the program left for the next run
 }
 
