@@ -9,6 +9,7 @@
 
 #include "library/bitmapmanager.h"
 #include "library/registry.h"
+#include "platform/base/clock.h"
 #include "platform/testing.h"
 #include "renderer/util.h"
 #include "round/ball.h"
@@ -496,14 +497,17 @@ Script PlayToEnd(DWORD maxMs) {
 namespace {
 
 // The hand on the running gauge: a tap at each rule's moment, watched every millisecond.
+// The gauge runs in a loop of its own: on the driven clock the harness's actions reach it
+// there, on the real clock a thread timer does.
 struct Hand {
   std::vector<std::function<bool(int, float, float)>> rules;
   size_t next = 0;
   UINT_PTR timer = 0;
+  int generation = 0;
 };
 Hand g_hand;
 
-void HandTick(HWND, UINT, UINT_PTR, DWORD) {
+void HandLook() {
   if (g_hand.next >= g_hand.rules.size()) return;
   float angle = 0.0f, zero = 0.0f;
   const int state = SwingGaugeState(&angle, &zero);
@@ -513,7 +517,23 @@ void HandTick(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
+void HandTick(HWND, UINT, UINT_PTR, DWORD) { HandLook(); }
+
+void HandWatch(int generation) {
+  if (generation != g_hand.generation) return;
+  HandLook();
+  if (g_hand.next < g_hand.rules.size()) plat::testing::After(1, [generation] { HandWatch(generation); });
+}
+
+void HandStart() {
+  if (plat::clock::IsDriven())
+    HandWatch(g_hand.generation);
+  else
+    g_hand.timer = SetTimer(nullptr, 0, 1, HandTick);
+}
+
 void HandStop() {
+  ++g_hand.generation;
   if (g_hand.timer) KillTimer(nullptr, g_hand.timer);
   g_hand.timer = 0;
   g_hand.rules.clear();
@@ -574,15 +594,15 @@ Script HumanShot() {
     HandStop();
     g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
     if (!plan->putt) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
-    g_hand.timer = SetTimer(nullptr, 0, 1, HandTick);
     plat::testing::Tap(150, 90);
+    HandStart();
   });
   s.WaitFor("the ball in flight", [] { return g_flightRunning || !(g_Round.flags & RF_MAY_ACT); }, 60000);
   s.Do("the hand off the gauge", [] { HandStop(); });
   return s;
 }
 
-Script PlayHumanTurnsToEnd(DWORD maxMs) {
+Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look) {
   // Each tick: a local turn gets a shot by taps, run as a script of its own.
   struct State {
     Script shot = HumanShot();
@@ -591,7 +611,8 @@ Script PlayHumanTurnsToEnd(DWORD maxMs) {
   };
   auto st = std::make_shared<State>();
   Script s;
-  s.WaitForEnd("the round played to its end", maxMs, [st] {
+  s.WaitForEnd("the round played to its end", maxMs, [st, look] {
+            if (look) look();
             const auto& steps = st->shot.steps();
             if (st->step == 0 && !LocalTurn()) {
               ContinueRound();
@@ -738,6 +759,62 @@ FrameCount Frames() {
   FrameCount f = g_frames;
   if (g_countedWindow) f.presents = plat::screen::PresentCount() - g_presentsAtStart;
   return f;
+}
+
+}  // namespace gamedrive
+
+#include "tools/courses/coursebuild.h"
+#include "tools/packlib/packlib.h"
+
+namespace gamedrive {
+
+bool InstallShortCourse(const std::string& deviceRoot, int holes, float yards, std::string* error) {
+  courses::CourseDesign c;
+  c.file = "short.crs";
+  c.longName = u"Short Holes";
+  c.shortName = u"short";
+  c.serial = kShortCourseSerial;
+  for (int i = 0; i < holes; ++i) {
+    courses::HoleDesign h;
+    h.par = 3;
+    h.legs = {{yards, i % 2 ? 8.0f : -8.0f}};
+    h.fairwayStart = 15;
+    h.fairwayHalfWidth = 18;
+    c.holes.push_back(h);
+  }
+  packlib::Bytes pack, bytes;
+  std::vector<assetlib::PaletteRgb> palette;
+  std::vector<uint32_t> hashes;
+  return packlib::ReadHostFile(std::string(OX_GAMEDATA_DIR) + "/tex8s.pkb", &pack, error) &&
+         courses::ReadTexturePackInfo(pack, &palette, &hashes, error) &&
+         courses::BuildCourseBytes(c, palette, hashes, &bytes, error) &&
+         coursewriter::SaveFileWhole(deviceRoot + "/Darudir/short.crs", bytes, error);
+}
+
+Script TitleToPlayerSetup(const std::u16string& courseFile) {
+  auto screen = [] { return OnCourseSelect() ? dynamic_cast<CCourseSelectScreen*>(AppScreenOf(g_hwndScreen)) : nullptr; };
+  auto shown = [screen, courseFile] {
+    CCourseSelectScreen* cs = screen();
+    if (!cs || cs->index < 0 || cs->index >= cs->count) return false;
+    const std::u16string path(cs->paths[cs->index]);
+    return path.size() >= courseFile.size() && path.compare(path.size() - courseFile.size(), courseFile.size(), courseFile) == 0;
+  };
+  auto tapped = std::make_shared<DWORD>(0);
+  Script s;
+  s.WaitFor("the title", OnTitle).Then(TapWhenShown("Start", IDB_TITLE_START)).WaitFor("course select", OnCourseSelect);
+  s.Until("course " + plat::Utf16ToUtf8(courseFile),
+          [screen, shown, tapped] {
+            if (shown()) return true;
+            // Next, and a look once the screen has taken the tap.
+            if (GetTickCount() - *tapped >= 200) {
+              *tapped = GetTickCount();
+              TapControl(IDB_COURSE_NEXT);
+            }
+            return false;
+          },
+          20000);
+  s.Then(TapWhenShown("OK", IDB_COURSE_OK)).WaitFor("player setup", OnPlayerSetup);
+  return s;
 }
 
 }  // namespace gamedrive

@@ -169,8 +169,9 @@ Script PlayToEnd(DWORD maxMs);
 // One shot of the local player by taps: aim at the cup, a club for the distance, the gauge
 // opened from the menu bar, power and the sweet spot tapped on the running gauge.
 Script HumanShot();
-// Local players play every turn by taps until the round's end quits the program.
-Script PlayHumanTurnsToEnd(DWORD maxMs);
+// Local players play every turn by taps until the round's end quits the program; look, when
+// given, runs on every tick first (to look at the screens the round shows).
+Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look = {});
 // Exit on the title; the program quits.
 Script ExitFromTitle();
 
@@ -224,4 +225,13 @@ struct FrameCount {
 };
 void CountFrames();
 FrameCount Frames();
+}  // namespace gamedrive
+
+namespace gamedrive {
+// A course file of `holes` short par-3 holes ("short.crs", short name "short", serial 77)
+// written into the device root's install folder, checked against the build's texture pack.
+constexpr uint16_t kShortCourseSerial = 77;
+bool InstallShortCourse(const std::string& deviceRoot, int holes, float yards, std::string* error);
+// From the title to player setup with the course of that file chosen on course select.
+Script TitleToPlayerSetup(const std::u16string& courseFile);
 }  // namespace gamedrive
