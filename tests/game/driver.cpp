@@ -602,38 +602,67 @@ Script HumanShot() {
   return s;
 }
 
+namespace {
+// A local player's turns by taps: each tick, a turn of the local player gets a shot, run as a
+// script of its own; between turns the round's screens are answered.
+struct HumanPlayer {
+  Script shot = HumanShot();
+  size_t step = 0;
+  DWORD stepStart = 0;
+  void Act() {
+    const auto& steps = shot.steps();
+    if (step == 0 && !LocalTurn()) {
+      ContinueRound();
+      return;
+    }
+    if (step == 0) stepStart = GetTickCount();
+    while (step < steps.size()) {
+      const Script::Step& st = steps[step];
+      if (!st.poll()) {
+        if (st.maxMs && GetTickCount() - stepStart > st.maxMs) Fail("human shot: " + st.what);
+        return;
+      }
+      ++step;
+      stepStart = GetTickCount();
+    }
+    step = 0;
+  }
+};
+}  // namespace
+
 Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look) {
-  // Each tick: a local turn gets a shot by taps, run as a script of its own.
-  struct State {
-    Script shot = HumanShot();
-    size_t step = 0;
-    DWORD stepStart = 0;
-  };
-  auto st = std::make_shared<State>();
+  auto player = std::make_shared<HumanPlayer>();
   Script s;
-  s.WaitForEnd("the round played to its end", maxMs, [st, look] {
-            if (look) look();
-            const auto& steps = st->shot.steps();
-            if (st->step == 0 && !LocalTurn()) {
-              ContinueRound();
-              return;
-            }
-            if (st->step == 0) st->stepStart = GetTickCount();
-            while (st->step < steps.size()) {
-              const Script::Step& step = steps[st->step];
-              if (!step.poll()) {
-                if (step.maxMs && GetTickCount() - st->stepStart > step.maxMs) {
-                  Fail("human shot: " + step.what);
-                }
-                return;
-              }
-              ++st->step;
-              st->stepStart = GetTickCount();
-            }
-            st->step = 0;
-          });
+  s.WaitForEnd("the round played to its end", maxMs, [player, look] {
+    if (look) look();
+    player->Act();
+  });
   return s;
 }
+
+Script PlayHumanTurnsUntil(const std::string& what, Script::Poll until, DWORD maxMs) {
+  auto player = std::make_shared<HumanPlayer>();
+  Script s;
+  s.Until("play until " + what,
+          [player, until] {
+            if (player->step == 0 && until()) return true;
+            player->Act();
+            return false;
+          },
+          maxMs);
+  return s;
+}
+
+bool TapDialogItem(int id) {
+  for (const auto& w : plat::testing::WindowTree())
+    if (w.depth > 0 && w.id == id && w.visible && w.enabled) {
+      plat::testing::TapWindow(w.hwnd);
+      return true;
+    }
+  return false;
+}
+
+void MenuCommand(UINT id) { PostMessageW(g_hwndMain, WM_COMMAND, id, 0); }
 
 Script ExitFromTitle() {
   Script s;

@@ -172,6 +172,12 @@ Script HumanShot();
 // Local players play every turn by taps until the round's end quits the program; look, when
 // given, runs on every tick first (to look at the screens the round shows).
 Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look = {});
+// Local players play by taps (the round's screens answered) until `until` holds between shots.
+Script PlayHumanTurnsUntil(const std::string& what, Script::Poll until, DWORD maxMs);
+// A tap on the first visible control with that id in any window, front to back.
+bool TapDialogItem(int id);
+// A command of the round's menu (IDM_...), as choosing it there sends it.
+void MenuCommand(UINT id);
 // Exit on the title; the program quits.
 Script ExitFromTitle();
 

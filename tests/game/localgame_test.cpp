@@ -3,7 +3,12 @@
 // the round leaves.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "platform/testing.h"
@@ -97,6 +102,54 @@ TEST_F(LocalGameTest, AHumanAndThreeComputersPlayEighteenHolesByTapsToTheEnd) {
   EXPECT_EQ(hit.value, humanLongest);
   EXPECT_FALSE(gamedrive::RegistryValue(u"UDST").empty());
   EXPECT_EQ(gamedrive::RegistryValue(u"UDSTUT").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+class SavedGameTest : public LocalGameTest {
+ protected:
+  int RunProgram(const std::string& arguments) {
+    const std::string line = std::string("'") + GAME_SCENARIOS_PROGRAM + "' --backend=headless '--device-root=" + root_ +
+                             "' " + arguments + " --driven --wall-ms=300000 > '" + root_ + "/driver.log' 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The strokes of one player's line of a written card.
+  static std::vector<int> Strokes(const std::string& card, const std::string& name) {
+    std::istringstream in(card);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string n, kind;
+      words >> n >> kind;
+      if (n != name) continue;
+      std::vector<int> s;
+      int v = 0;
+      while (words >> v) s.push_back(v);
+      return s;
+    }
+    return {};
+  }
+};
+
+TEST_F(SavedGameTest, ARoundSavedOnHoleTwoIsLoadedByANewStartAndFinishedWithItsStrokes) {
+  ASSERT_EQ(RunProgram("save_on_hole_2"), 0) << Get("driver.log");
+  const std::string saved = Get("saved_card.txt");
+  ASSERT_EQ(Strokes(saved, "Cpu1").size(), 18u) << saved;
+  ASSERT_EQ(RunProgram("load_and_finish"), 0) << Get("driver.log");
+  // The loaded card is the saved one: the same players and the strokes of hole 1.
+  EXPECT_EQ(Get("loaded_card.txt"), saved);
+  const std::string final = Get("card.txt");
+  for (const char* name : {"Ann", "Cpu1"}) {
+    SCOPED_TRACE(name);
+    const std::vector<int> before = Strokes(saved, name), after = Strokes(final, name);
+    ASSERT_EQ(after.size(), 18u) << final;
+    EXPECT_GE(before[0], 1);
+    EXPECT_EQ(after[0], before[0]);  // hole 1 as saved, counted once
+    for (int h = 0; h < 18; ++h) EXPECT_GE(after[h], 1) << "hole " << h + 1;
+  }
 }
 
 }  // namespace
