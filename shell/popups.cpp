@@ -172,6 +172,8 @@ INT_PTR CALLBACK AboutDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // ---------------------------------------------------------------------------
 // Chat input.
 
+HWND g_chatInput = nullptr;  // the open chat input
+
 struct ChatInput {
   HINSTANCE instance;
   HWND parent;
@@ -206,6 +208,7 @@ INT_PTR CALLBACK ChatDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       RECT parent = {0, 0, 240, 320};
       if (chat->parent != nullptr) GetWindowRect(chat->parent, &parent);
       CentreIn(hwnd, parent, chat->background->width, chat->background->height);
+      g_chatInput = hwnd;
       chat->edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 15, 27, 160, 22,
                                    hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHAT_EDIT)), chat->instance,
                                    nullptr);
@@ -233,6 +236,7 @@ INT_PTR CALLBACK ChatDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
           return FALSE;
       }
     case WM_DESTROY:
+      if (g_chatInput == hwnd) g_chatInput = nullptr;
       g_sipUp = 0;
       SetInputPanel(0);
       ShellFullScreen(hwnd, SHFS_HIDESIPBUTTON);
@@ -399,6 +403,10 @@ void AboutBoxShow(HINSTANCE instance, HWND parent) {
   g_aboutOpen = 1;
   RunPopup(instance, 160, 196, parent, AboutDlgProc, reinterpret_cast<LPARAM>(&box));
   g_aboutOpen = 0;
+}
+
+void ChatInputClose() {
+  if (g_chatInput != nullptr) EndDialog(g_chatInput, FALSE);  // hidden at once: it no longer paints
 }
 
 int32_t ChatInputShow(HINSTANCE instance, HWND parent) {

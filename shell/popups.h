@@ -53,6 +53,9 @@ struct CongratulationsState {
   HFONT othersFont;
 };
 
+// Ends an open chat input as Cancel would, before the banks it draws from are released.
+void ChatInputClose();
+
 // The open congratulations screen, or NULL.
 const CongratulationsState* CongratulationsCurrent();
 // Where each rank's name is drawn in a client area of that width: the winner centred at

@@ -7,6 +7,7 @@
 #include "library/rotation.h"
 #include "round/gametimer.h"
 #include "round/roundstate.h"
+#include "shell/appround.h"
 #include "shell/popups.h"
 #include "shell/scorecard.h"
 #include "shell/shellcalls.h"
@@ -134,6 +135,8 @@ TEST_F(PopupsTest, ChatInputSendsTheMarkedLineCutToItsLength) {
       {"OK, networked", u"Hello", ChatCase::kOk, true, 1, "NetSendChat Hello1"},
       {"Enter", u"Hi there", ChatCase::kEnter, true, 1, "NetSendChat Hi there1"},
       {"long text cut", longText, ChatCase::kOk, true, 1, "NetSendChat " + std::string(99, 'x') + "1"},
+      // A typed kind digit stays text: the line is marked as chat after it.
+      {"typed notice digit", u"Hurry!2", ChatCase::kOk, true, 1, "NetSendChat Hurry!21"},
       {"empty", u"", ChatCase::kOk, true, 1, ""},
       {"empty, local", u"", ChatCase::kOk, false, 1, ""},
       {"Cancel", u"Hello", ChatCase::kCancel, true, 0, ""},
@@ -353,6 +356,27 @@ TEST_F(PopupsTest, AboutBoxInTheWideStyleIsTurned) {
   dc = GetDC(g_hwndMain);
   BankReloadAll(nullptr, dc, ORIENT_NORMAL);
   ReleaseDC(g_hwndMain, dc);
+}
+
+// A networked game can end inside the chat input's loop: the input goes before the banks it
+// draws from are released, and nothing paints from them afterwards.
+TEST_F(PopupsTest, TheEndOfTheGameClosesAnOpenChatInput) {
+  RoundStateInit(&g_Round);
+  g_Round.flags |= RF_NET_GAME;
+  bool ended = false;
+  plat::testing::After(50, [&] {
+    ASSERT_EQ(Dialogs().size(), 1u);
+    plat::testing::Type(u"late line");
+    AppFinishGame(nullptr);
+    ended = true;
+    EXPECT_FALSE(BankLoaded(BMC_CHAT));
+    InvalidateRect(nullptr, nullptr, TRUE);
+  });
+  EXPECT_EQ(ChatInputShow(nullptr, g_hwndMain), 0);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_EQ(latermodules::Count("NetSendChat"), 0);
+  EXPECT_EQ(g_sipUp, 0);
 }
 
 TEST_F(PopupsTest, EndScreensGiveWayWhenTheProgramQuitsOrItsWindowGoes) {
