@@ -32,6 +32,7 @@
 #include "shell/scorecard.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
+#include "shell/tutorial.h"
 
 namespace gamedrive {
 
@@ -504,6 +505,7 @@ struct Hand {
   size_t next = 0;
   UINT_PTR timer = 0;
   int generation = 0;
+  int x = 150, y = 90;  // where the taps go: the play view
 };
 Hand g_hand;
 
@@ -512,7 +514,7 @@ void HandLook() {
   float angle = 0.0f, zero = 0.0f;
   const int state = SwingGaugeState(&angle, &zero);
   if (g_hand.rules[g_hand.next](state, angle, zero)) {
-    plat::testing::Tap(150, 90);
+    plat::testing::Tap(g_hand.x, g_hand.y);
     ++g_hand.next;
   }
 }
@@ -592,6 +594,7 @@ Script HumanShot() {
     const float share = std::min(1.0f, std::max(0.15f, toCup / carry));
     const float power = plan->putt ? 90.0f + 90.0f * share : 90.0f + 180.0f * std::min(0.9f, share);
     HandStop();
+    g_hand.x = 150, g_hand.y = 90;
     g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
     if (!plan->putt) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
     plat::testing::Tap(150, 90);
@@ -647,6 +650,73 @@ Script PlayHumanTurnsUntil(const std::string& what, Script::Poll until, DWORD ma
           [player, until] {
             if (player->step == 0 && until()) return true;
             player->Act();
+            return false;
+          },
+          maxMs);
+  return s;
+}
+
+namespace {
+std::vector<std::u16string> g_tutorialTexts;
+}  // namespace
+
+const std::vector<std::u16string>& TutorialTextsSeen() { return g_tutorialTexts; }
+
+Script PlayTutorial(DWORD maxMs) {
+  // The lesson's taps go below the panel, which covers the top of the play view.
+  constexpr int kLessonX = 120, kLessonY = 210;
+  auto last = std::make_shared<DWORD>(0);
+  auto lessonGauge = std::make_shared<bool>(false);
+  Script s;
+  s.WaitFor("the title", OnTitle).Then(TapWhenShown("Tutorial", IDB_TITLE_TUTORIAL));
+  s.WaitFor("the tutorial's panel", [] { return g_tutorialMode != 0 && g_tutorial.dialog != nullptr; });
+  s.Do("", [] { g_tutorialTexts.clear(); });
+  s.Until("the tutorial to its end",
+          [last, lessonGauge] {
+            if (g_tutorialMode == 0 && OnTitle()) return true;
+            if (g_tutorial.dialog && IsWindow(g_tutorial.dialog)) {
+              WCHAR shown[kTutorialTextChars] = {};
+              GetDlgItemTextW(g_tutorial.dialog, IDC_TUTORIAL_TEXT, shown, kTutorialTextChars);
+              if (g_tutorialTexts.empty() || g_tutorialTexts.back() != shown) g_tutorialTexts.push_back(shown);
+            }
+            const DWORD now = GetTickCount();
+            if (now - *last < 300 || !g_tutorial.dialog || !IsWindow(g_tutorial.dialog)) return false;
+            float angle = 0.0f, zero = 0.0f;
+            const int gauge = SwingGaugeState(&angle, &zero);
+            // The lesson: its gauge waits for the first tap, then the hand plays power and
+            // the sweet spot; each try of the lesson starts afresh.
+            if (std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Your turn") == 0 ||
+                std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Try again") != std::u16string::npos ||
+                std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Second tap") == 0) {
+              if (g_SwingControl.shown && gauge == 0 && g_hand.next >= g_hand.rules.size()) {
+                *last = now;
+                HandStop();
+                g_hand.x = kLessonX, g_hand.y = kLessonY;
+                g_hand.rules.push_back([](int st, float a, float) { return st == 1 && a >= 240.0f; });
+                g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
+                plat::testing::Tap(kLessonX, kLessonY);
+                HandStart();
+                *lessonGauge = true;
+                return false;
+              }
+              if (gauge != 0) return false;
+            }
+            HWND next = GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_NEXT);
+            HWND quit = GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_QUIT);
+            if (g_tutorial.over && quit && IsWindowVisible(quit)) {
+              plat::testing::TapWindow(quit);
+            } else if (next && IsWindowVisible(next) && IsWindowEnabled(next) && g_tutorial.nextEnabled) {
+              plat::testing::TapWindow(next);
+            } else if (g_tutorial.inputRectSet) {
+              // The rectangle is in the main window's client area.
+              const RECT& r = g_tutorial.inputRect;
+              POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+              ClientToScreen(g_hwndMain, &p);
+              plat::testing::Tap(p.x, p.y);
+            } else {
+              return false;
+            }
+            *last = now;
             return false;
           },
           maxMs);

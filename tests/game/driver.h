@@ -174,6 +174,11 @@ Script HumanShot();
 Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look = {});
 // Local players play by taps (the round's screens answered) until `until` holds between shots.
 Script PlayHumanTurnsUntil(const std::string& what, Script::Poll until, DWORD maxMs);
+// From the title, the whole tutorial by taps: Next, the marked rectangle, the swing lesson;
+// Quit at its end brings the title back.
+Script PlayTutorial(DWORD maxMs);
+// The panel's texts in the order PlayTutorial saw them.
+const std::vector<std::u16string>& TutorialTextsSeen();
 // A tap on the first visible control with that id in any window, front to back.
 bool TapDialogItem(int id);
 // A command of the round's menu (IDM_...), as choosing it there sends it.

@@ -13,6 +13,7 @@
 
 #include "platform/testing.h"
 #include "shell/scorefiles.h"
+#include "shell/tutorial.h"
 #include "tests/common/device_root.h"
 #include "tests/game/driver.h"
 
@@ -150,6 +151,32 @@ TEST_F(SavedGameTest, ARoundSavedOnHoleTwoIsLoadedByANewStartAndFinishedWithItsS
     EXPECT_EQ(after[0], before[0]);  // hole 1 as saved, counted once
     for (int h = 0; h < 18; ++h) EXPECT_GE(after[h], 1) << "hole " << h + 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocalGameTest, TheWholeTutorialRunsThroughTheProgramByTaps) {
+  int lastStep = 0;
+  gamedrive::Script s;
+  s.Then(gamedrive::PlayTutorial(60 * 60 * 1000))
+      .Do("the last step", [&] { lastStep = g_tutorial.step; })
+      .Then(gamedrive::ExitFromTitle());
+  const gamedrive::RunResult r = gamedrive::Run(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_EQ(lastStep, 15);  // every step ran
+  EXPECT_EQ(g_tutorialMode, 0);
+  // The lesson was passed by the hand on the gauge, and the drive and the putt were played.
+  bool passed = false, drive = false, putt = false;
+  for (const std::u16string& t : gamedrive::TutorialTextsSeen()) {
+    passed |= t.rfind(u"Perfect!", 0) == 0 || t.rfind(u"Good!", 0) == 0;
+    drive |= t.rfind(u"A good drive!", 0) == 0;
+    putt |= t.rfind(u"Well done!", 0) == 0;
+  }
+  EXPECT_TRUE(passed);
+  EXPECT_TRUE(drive);
+  EXPECT_TRUE(putt);
 }
 
 }  // namespace
