@@ -3,11 +3,8 @@
 // the round leaves.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <vector>
 #include <string>
 
@@ -16,6 +13,7 @@
 #include "shell/tutorial.h"
 #include "tests/common/device_root.h"
 #include "tests/game/driver.h"
+#include "tests/game/program.h"
 
 namespace {
 
@@ -112,27 +110,9 @@ namespace {
 class SavedGameTest : public LocalGameTest {
  protected:
   int RunProgram(const std::string& arguments) {
-    const std::string line = std::string("'") + GAME_SCENARIOS_PROGRAM + "' --backend=headless '--device-root=" + root_ +
-                             "' " + arguments + " --driven --wall-ms=300000 > '" + root_ + "/driver.log' 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return gamedrive::RunDriverProgram(GAME_SCENARIOS_PROGRAM, root_, arguments + " --driven --wall-ms=300000");
   }
-  // The strokes of one player's line of a written card.
-  static std::vector<int> Strokes(const std::string& card, const std::string& name) {
-    std::istringstream in(card);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream words(line);
-      std::string n, kind;
-      words >> n >> kind;
-      if (n != name) continue;
-      std::vector<int> s;
-      int v = 0;
-      while (words >> v) s.push_back(v);
-      return s;
-    }
-    return {};
-  }
+  static std::vector<int> Strokes(const std::string& card, const std::string& name) { return gamedrive::CardStrokesOf(card, name); }
 };
 
 TEST_F(SavedGameTest, ARoundSavedOnHoleTwoIsLoadedByANewStartAndFinishedWithItsStrokes) {
