@@ -97,7 +97,9 @@ std::vector<std::string> GameCourses() {
   return files;
 }
 
-constexpr int kHolesPerCourse = 18;
+// The front nine of each course keeps the suite short (the sanitizer build runs it too); the
+// benchmark plays a whole round.
+constexpr int kHolesPerCourse = 9;
 
 TEST_F(GameTest, FourComputersPlayEveryCourseOfTheGameDataByTheStartCommand) {
   const std::vector<std::string> courses = GameCourses();
