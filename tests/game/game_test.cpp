@@ -97,36 +97,40 @@ std::vector<std::string> GameCourses() {
   return files;
 }
 
-constexpr int kHolesPerCourse = 18;
+// Six holes of each course keep the suite short (the sanitizer build runs it too); the
+// benchmark plays a whole round.
+constexpr int kHolesPerCourse = 6;
 
-TEST_F(GameTest, FourComputersPlayEveryCourseOfTheGameDataByTheStartCommand) {
-  const std::vector<std::string> courses = GameCourses();
-  ASSERT_EQ(courses.size(), 3u);
-  for (const std::string& course : courses) {
-    SCOPED_TRACE(course);
-    std::remove((root_ + "/card.txt").c_str());
-    ASSERT_EQ(RunProgram("computers " + course + " " + std::to_string(kHolesPerCourse) + " --driven --wall-ms=600000"), 0) << Log();
-    const std::string text = Get("card.txt");
-    const std::vector<CardLine> card = ParseCard(text);
-    ASSERT_EQ(card.size(), 4u) << text;
-    for (size_t p = 0; p < card.size(); ++p) {
-      EXPECT_EQ(card[p].name, "Cpu" + std::to_string(p + 1));
-      EXPECT_EQ(card[p].kind, "computer");
-      ASSERT_EQ(card[p].strokes.size(), 18u);
-      for (int h = 0; h < 18; ++h) {
-        if (h < kHolesPerCourse) {
-          EXPECT_GE(card[p].strokes[h], 1) << "hole " << h + 1;  // every player holed out
-          EXPECT_LE(card[p].strokes[h], 15) << "hole " << h + 1;
-        } else {
-          EXPECT_EQ(card[p].strokes[h], 0) << "hole " << h + 1;
-        }
+class CourseTest : public GameTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CourseTest, FourComputersPlayTheCourseByTheStartCommandAndEveryoneHolesOut) {
+  const std::string course = GetParam();
+  ASSERT_EQ(RunProgram("computers " + course + " " + std::to_string(kHolesPerCourse) + " --driven --wall-ms=280000"), 0) << Log();
+  const std::string text = Get("card.txt");
+  const std::vector<CardLine> card = ParseCard(text);
+  ASSERT_EQ(card.size(), 4u) << text;
+  for (size_t p = 0; p < card.size(); ++p) {
+    EXPECT_EQ(card[p].name, "Cpu" + std::to_string(p + 1));
+    EXPECT_EQ(card[p].kind, "computer");
+    ASSERT_EQ(card[p].strokes.size(), 18u);
+    for (int h = 0; h < 18; ++h) {
+      if (h < kHolesPerCourse) {
+        EXPECT_GE(card[p].strokes[h], 1) << "hole " << h + 1;  // every player holed out
+        EXPECT_LE(card[p].strokes[h], 15) << "hole " << h + 1;
+      } else {
+        EXPECT_EQ(card[p].strokes[h], 0) << "hole " << h + 1;
       }
     }
   }
-  // On the driven clock the same round is played each run (two holes of it here).
+}
+INSTANTIATE_TEST_SUITE_P(GameData, CourseTest, ::testing::ValuesIn(GameCourses()));
+
+TEST_F(GameTest, TheGameDataHoldsThreeCoursesAndTheDrivenClockPlaysTheSameRoundEachRun) {
+  const std::vector<std::string> courses = GameCourses();
+  ASSERT_EQ(courses.size(), 3u);
   std::string cards[2];
   for (std::string& card : cards) {
-    ASSERT_EQ(RunProgram("computers " + courses[1] + " 2 --driven --wall-ms=600000"), 0) << Log();
+    ASSERT_EQ(RunProgram("computers " + courses[1] + " 2 --driven --wall-ms=280000"), 0) << Log();
     card = Get("card.txt");
   }
   EXPECT_FALSE(cards[0].empty());
