@@ -55,10 +55,17 @@ class Script {
   std::vector<Step> steps_;
 };
 
+// Sanitizer builds run the program several times slower; real-time bounds grow with them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr DWORD kWallBoundScale = 5;
+#else
+constexpr DWORD kWallBoundScale = 1;
+#endif
+
 struct RunOptions {
   DWORD tickMs = 50;          // how often the script looks at the program
   DWORD programBoundMs = 0;   // bound on the program's clock (driven or real); 0: none
-  DWORD wallBoundMs = 120000; // bound on real time; 0: none
+  DWORD wallBoundMs = 120000 * kWallBoundScale;  // bound on real time; 0: none
   bool quitWhenDone = false;  // ends the program once every step is done
   std::u16string commandLine;
   std::u16string cardFile;    // a device file the score card is written to at the end (CardText)
