@@ -3,10 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "coursemanager/coursesync.h"
 #include "coursemanager/devicelink.h"
+#include "coursemanager/onlinedlg.h"
+#include "coursemanager/syncdlg.h"
+#include "coursemanager/userrecords.h"
 #include "library/desktop/desktoplib.h"
 
 namespace harblin {
@@ -14,7 +18,6 @@ namespace harblin {
 CDevStatView* g_gauge = nullptr;
 
 namespace {
-const char kAppTitle[] = "Ulmex Course Manager";
 
 HFONT GaugeFont() { return RotCreateFont("tahoma", 15, 400, FALSE, 0); }
 
@@ -316,12 +319,8 @@ void CMainFrame::SetConnectState(int connect) {
   bool connected = false;
   if (connect) {
     m_connected = 1;
-    int result = RESULT_DEVICE_ERROR;
-    if (RapiConnect(1) == 0) {
-      CWaitCursor wait;
-      result = SyncDeviceCourses(nullptr);
-      RapiDisconnect();
-    }
+    CSyncDeviceDlg sync(this);
+    int result = int(sync.DoModal());
     if (result != 0) {
       MessageBoxA(m_hWnd, "Communication Error", "Syncronize", MB_ICONERROR);
     } else if (m_gauge->Connect() && view && view->FillCourseList()) {
@@ -367,12 +366,8 @@ void CMainFrame::OnUpdateDevice() {
     SetConnectState(1);
     return;
   }
-  int result = RESULT_DEVICE_ERROR;
-  if (RapiConnect(1) == 0) {
-    std::atomic<bool> cancel{false};
-    result = UpdateDeviceCourses(courses, UpdateProgress{}, cancel);
-    RapiDisconnect();
-  }
+  CUpdateDeviceDlg update(this, std::move(courses));
+  int result = int(update.DoModal());
   SetConnectState(result == 0 ? 1 : 0);
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -401,11 +396,129 @@ void CMainFrame::OnDeleteCourse() {
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
+void CMainFrame::OpenScoreSite() {
+  char url[256] = {};
+  LoadStringA(AfxGetInstanceHandle(), 61215, url, sizeof url);
+  ShellExecuteA(m_hWnd, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// The upload of the logged-in user's records; false when the login dialog was
+// shown again and its new result is in *action.
+bool CMainFrame::UploadStep(GoOnlineState* st, int* action) {
+  DWORD code = 0;
+  BYTE* form = BuildScoreUpload(&code, st->userId, st->password, m_hWnd, EXCHANGE_MAX_PAYLOAD);
+  if (!form) {
+    if (code == UPLOAD_NOTHING_NEW) {
+      MessageBoxA(m_hWnd, "Nothing to update!", "Going Online", MB_OK);
+      OpenScoreSite();
+    } else if (code != UPLOAD_TOO_BIG) {
+      SetConnectState(0);
+    }
+    return true;
+  }
+  std::unique_ptr<BYTE[]> owned(form);
+  for (;;) {
+    const char* error = nullptr;
+    int r = UploadScores(this, st->userId, st->password, form, code, &error);
+    if (r == 0) {
+      MessageBoxA(m_hWnd, "Successfuly update.", "Information", MB_OK);
+      OpenScoreSite();
+    } else if (r == 1) {
+      if (MessageBoxA(m_hWnd, "Your rank/score is changed. Do you want to see it?", "Information",
+                      MB_YESNO | MB_ICONQUESTION) == IDYES)
+        OpenScoreSite();
+    } else if (r == 2 || r == 3) {
+      MessageBoxA(m_hWnd, error, "Login error", MB_OK);
+      *action = RunLogin(st);
+      return false;
+    } else if (r == EXCHANGE_NETWORK_ERROR) {
+      CNetworkErrorDlg retry(this);
+      if (retry.DoModal() == RESULT_TRY_AGAIN) continue;
+    }
+    return true;
+  }
+}
+
+void CMainFrame::RegisterStep() {
+  CRegisterUserDlg form(this);
+  while (form.DoModal() == RESULT_SUBMIT) {
+    for (;;) {
+      const char* error = nullptr;
+      int r = SubmitRegistration(&form, &error);
+      if (r == 0) {
+        if (!EngraveUserId(form.m_userId, DWORD(std::strlen(form.m_userId) + 1))) SetConnectState(0);
+        return;
+      }
+      if (r == 1) {
+        MessageBoxA(m_hWnd, error, "Registration Error", MB_OK);
+        break;  // the form again
+      }
+      if (r != EXCHANGE_NETWORK_ERROR) return;
+      CNetworkErrorDlg retry(this);
+      if (retry.DoModal() != RESULT_TRY_AGAIN) return;
+    }
+  }
+}
+
+int CMainFrame::RunLogin(GoOnlineState* st) {
+  CLoginDlg login(this, st->preset);
+  int r = int(login.DoModal());
+  if (r == RESULT_LOGIN) {
+    lstrcpynA(st->userId, login.m_userId, sizeof st->userId);
+    lstrcpynA(st->password, login.m_password, sizeof st->password);
+  }
+  return r;
+}
+
+// The existing-ID dialog until the entered ID is accepted (1) or it is cancelled (0).
+int CMainFrame::ExistingIdStep(GoOnlineState* st) {
+  for (;;) {
+    CExistingIdDlg existing(this);
+    if (existing.DoModal() != IDOK) return 0;
+    const char* error = nullptr;
+    if (CheckLoginOnServer(this, existing.m_userId, existing.m_password, &error)) {
+      lstrcpynA(st->userId, existing.m_userId, sizeof st->userId);
+      lstrcpynA(st->password, existing.m_password, sizeof st->password);
+      lstrcpynA(st->preset, existing.m_userId, sizeof st->preset);
+      return 1;
+    }
+    MessageBoxA(m_hWnd, error, "Checking ID and Password", MB_OK);
+  }
+}
+
 void CMainFrame::OnGoOnline() {
   if (RapiConnect(1) != 0) {
     SetConnectState(0);
     return;
   }
+  GoOnlineState st{};
+  int action = IDCANCEL;
+  BYTE* deviceUser = DeviceRegRead(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "NetworkUser", nullptr, nullptr);
+  if (deviceUser) {
+    lstrcpynA(st.preset, reinterpret_cast<LPCSTR>(deviceUser), sizeof st.preset);
+    BYTE* desktopUser = DesktopRegRead(HKEY_LOCAL_MACHINE, CM_DESKTOP_KEY, "NetworkUser", nullptr, nullptr);
+    if (!desktopUser) {
+      DesktopRegWrite(HKEY_LOCAL_MACHINE, CM_DESKTOP_KEY, "NetworkUser", REG_SZ,
+                      reinterpret_cast<const BYTE*>(st.preset), DWORD(std::strlen(st.preset) + 1));
+      DeleteCachedValues(0, 1);
+    }
+    delete[] desktopUser;
+    delete[] deviceUser;
+    action = RunLogin(&st);
+  } else {
+    CFindUserDlg find(this);
+    if (find.DoModal() == IDOK) {
+      if (!find.m_no) {
+        action = RESULT_NEW_USER;
+      } else if (ExistingIdStep(&st)) {
+        if (EngraveUserId(st.userId, DWORD(std::strlen(st.userId) + 1))) action = RESULT_LOGIN;
+        else SetConnectState(0);
+      }
+    }
+  }
+  while (action == RESULT_LOGIN && !UploadStep(&st, &action)) {
+  }
+  if (action == RESULT_NEW_USER) RegisterStep();
   RapiDisconnect();
 }
 
@@ -425,6 +538,8 @@ int ResetDeviceUpdateTime() {
 }
 
 void CMainFrame::OnRefreshDevice() {
+  CDialog ask(165, this);
+  if (ask.DoModal() != IDOK) return;
   if (ResetDeviceUpdateTime()) {
     MessageBoxA(m_hWnd, "Update time has been refreshed. Please press 'Go Online'", "Refresh Device", MB_OK);
   } else {
@@ -448,7 +563,8 @@ int CMainFrame::EngraveUserId(LPCSTR userId, DWORD size) {
                   size);
   DeleteCachedValues(1, 1);
   RapiDisconnect();
-  MessageBoxA(m_hWnd, "Ulmex ID applied to your Pocket PC!", kAppTitle, MB_OK);
+  CDialog applied(162, this);
+  applied.DoModal();
   return 1;
 }
 

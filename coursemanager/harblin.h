@@ -72,6 +72,13 @@ void BeginCourseItemScan(CourseItemIterator* it);
 int NextCourseItem(CourseItemIterator* it);
 int FindFocusedCourseItem(CourseItemIterator* it);
 
+// What Go Online carries between its dialogs.
+struct GoOnlineState {
+  char preset[129];    // the login dialog's user ID
+  char userId[129];    // as logged in
+  char password[129];
+};
+
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
  public:
@@ -89,6 +96,11 @@ class CMainFrame : public CFrameWnd {
   int CheckDeviceInstall();
   int EngraveUserId(LPCSTR userId, DWORD size);
   void DeleteCachedValues(int onDevice, int onDesktop);
+  void OpenScoreSite();
+  int RunLogin(GoOnlineState* st);
+  bool UploadStep(GoOnlineState* st, int* action);
+  void RegisterStep();
+  int ExistingIdStep(GoOnlineState* st);
 
   CToolBar m_helpBar, m_commandBar;
   CStatusBar m_status;
