@@ -37,6 +37,23 @@ void ReadStoreInfo(HWND) {
 // ---------------------------------------------------------------------------
 // Storage gauge
 
+GaugeLayout LayoutGauge(const RECT& client, int captionBottom, DWORD store, DWORD other, DWORD selected) {
+  GaugeLayout g{};
+  g.frame = RECT{client.left + 4, captionBottom + 5, client.right - 4, client.bottom - 2};
+  const int w = g.frame.right - g.frame.left;
+  for (int i = 0, x = g.frame.left + w / 8; i < 7; ++i, x += w / 8) g.ticks[i] = x;
+  // No bars for an unknown store size: they would divide by it.
+  g.bars = store != 0;
+  g.otherEnd = g.selectedEnd = g.frame.left + 1;
+  if (!g.bars) return g;
+  g.otherEnd = g.frame.left + int(double(w) * other / store);
+  g.selectedEnd = g.otherEnd + (selected ? int(double(w) * selected / store) : 0);
+  double f = (double(other) + selected) / store;
+  std::snprintf(g.text, sizeof g.text, "%d%%", int(f * 100));
+  g.inside = f >= 0.5;
+  return g;
+}
+
 IMPLEMENT_DYNCREATE(CDevStatView, CView)
 
 BEGIN_MESSAGE_MAP(CDevStatView, CView)
@@ -92,7 +109,8 @@ void CDevStatView::OnDraw(CDC* dc) {
   int captionHeight = caption.bottom - caption.top;
   caption = RECT{c.left, c.top + 3, c.right, c.top + 3 + captionHeight};
   DrawTextA(hdc, "My Pocket PC", -1, &caption, DT_CENTER);
-  int left = c.left + 4, top = caption.bottom + 5, right = c.right - 4, bottom = c.bottom - 2;
+  GaugeLayout g = LayoutGauge(c, caption.bottom, m_connected ? m_storeBytes : 0, m_otherBytes, m_selectedBytes);
+  const int left = g.frame.left, top = g.frame.top, right = g.frame.right, bottom = g.frame.bottom;
   HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
   HGDIOBJ oldPen = SelectObject(hdc, m_connected ? GetStockObject(BLACK_PEN) : grey);
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(m_connected ? WHITE_BRUSH : LTGRAY_BRUSH));
@@ -102,36 +120,27 @@ void CDevStatView::OnDraw(CDC* dc) {
   LineTo(hdc, right - 1, top);
   MoveToEx(hdc, left, top - 8, nullptr);
   LineTo(hdc, left, top);
-  int step = (right - left) / 8;
-  for (int i = 1, x = left + step; i <= 7; ++i, x += step) {
+  for (int x : g.ticks) {
     MoveToEx(hdc, x, top - 4, nullptr);
     LineTo(hdc, x, top);
   }
-  if (m_connected && m_storeBytes) {
-    int w = right - left;
-    int end = left + int(double(w) * m_otherBytes / m_storeBytes);
-    RECT other{left + 1, top + 1, end, bottom - 1};
+  if (g.bars) {
+    RECT other{left + 1, top + 1, g.otherEnd, bottom - 1};
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     FillRect(hdc, &other, blue);
     DeleteObject(blue);
     if (m_selectedBytes) {
-      int selEnd = end + int(double(w) * m_selectedBytes / m_storeBytes);
-      RECT sel{end, top + 1, selEnd, bottom - 1};
+      RECT sel{g.otherEnd, top + 1, g.selectedEnd, bottom - 1};
       HBRUSH light = CreateSolidBrush(RGB(0, 128, 255));
       FillRect(hdc, &sel, light);
       DeleteObject(light);
-      end = selEnd;
     }
-    double f = (double(m_otherBytes) + m_selectedBytes) / m_storeBytes;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d%%", int(f * 100));
-    bool inside = f >= 0.5;
     CPlainBitmap label;
-    if (BitmapCreateText(&label, text, hdc, font, inside ? RGB(255, 255, 255) : RGB(0, 0, 0),
-                         inside ? RGB(0, 0, 0) : RGB(255, 255, 255))) {
+    if (BitmapCreateText(&label, g.text, hdc, font, g.inside ? RGB(255, 255, 255) : RGB(0, 0, 0),
+                         g.inside ? RGB(0, 0, 0) : RGB(255, 255, 255))) {
       int y = top + (bottom - top - label.height) / 2;
-      int x = inside ? end - label.width : end;
-      label.DrawPart(hdc, x, y, label.width, label.height, 0, 0, inside ? SRCPAINT : SRCAND);
+      int x = g.inside ? g.selectedEnd - label.width : g.selectedEnd;
+      label.DrawPart(hdc, x, y, label.width, label.height, 0, 0, g.inside ? SRCPAINT : SRCAND);
       label.Free();
     }
   }

@@ -13,6 +13,21 @@ constexpr UINT_PTR kTimerConnectFirst = 1024, kTimerDevicePoll = 1025;
 constexpr int kRowHeight = 60, kFirstItemId = 1024, kMaxItems = 200;
 #define COURSE_ITEM_CLASS "Zentrik_LS_Style_Button"
 
+// Where the gauge draws: the frame, the scale's seven short ticks, the right
+// edges of the other-data and selected bars, and the percentage, drawn inside
+// the bar (right-aligned at its end) or after it.
+struct GaugeLayout {
+  RECT frame;
+  int ticks[7];
+  bool bars;
+  int otherEnd, selectedEnd;
+  char text[16];
+  bool inside;
+};
+GaugeLayout LayoutGauge(const RECT& client, int captionBottom, DWORD store, DWORD other, DWORD selected);
+// A course item's size line: "%uk : %u%% of storage if downloaded".
+void CourseSizeText(char* out, size_t cap, DWORD fileSize, DWORD storeBytes);
+
 class CDevStatView : public CView {
   DECLARE_DYNCREATE(CDevStatView)
  public:

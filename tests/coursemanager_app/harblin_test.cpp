@@ -136,3 +136,58 @@ TEST_F(Harblin, ArrowKeysMoveTheFocusAndStopAtTheEnds) {
   }
 }
 }  // namespace
+
+namespace {
+using namespace harblin;
+
+TEST(GaugeLayout, BarsTicksAndWhereThePercentageGoes) {
+  const RECT client{0, 0, 108, 40};  // frame 4..104: 100 pixels wide
+  struct Case {
+    DWORD store, other, selected;
+    bool bars;
+    int otherEnd, selectedEnd;
+    const char* text;
+    bool inside;
+  } cases[] = {
+      {1000, 400, 100, true, 44, 54, "50%", true},    // white inside the bar, right-aligned at its end
+      {1000, 400, 90, true, 44, 53, "49%", false},    // black just after it
+      {1000, 300, 0, true, 34, 34, "30%", false},     // no selected bar
+      {1000, 999, 1, true, 103, 103, "100%", true},
+      {0, 400, 100, false, 5, 5, "", false},          // an unknown store size draws no bars
+  };
+  for (const Case& c : cases) {
+    GaugeLayout g = LayoutGauge(client, 12, c.store, c.other, c.selected);
+    EXPECT_EQ(g.frame.left, 4);
+    EXPECT_EQ(g.frame.top, 17);
+    EXPECT_EQ(g.frame.right, 104);
+    EXPECT_EQ(g.frame.bottom, 38);
+    EXPECT_EQ(g.bars, c.bars) << c.text;
+    EXPECT_EQ(g.otherEnd, c.otherEnd) << c.text;
+    EXPECT_EQ(g.selectedEnd, c.selectedEnd) << c.text;
+    EXPECT_STREQ(g.text, c.text);
+    EXPECT_EQ(g.inside, c.inside) << c.text;
+  }
+  // Seven short ticks at every eighth of the width, in integers.
+  GaugeLayout g = LayoutGauge(RECT{0, 0, 109, 40}, 12, 1, 0, 0);
+  const int ticks[7] = {16, 28, 40, 52, 64, 76, 88};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(g.ticks[i], ticks[i]);
+}
+
+TEST(CourseSizeText, KilobytesRoundedAndShareOfTheStore) {
+  struct Case {
+    DWORD size, store;
+    const char* text;
+  } cases[] = {
+      {1536, 0, "2k : 0% of storage if downloaded"},
+      {1535, 3070, "1k : 50% of storage if downloaded"},
+      {1023, 1024, "1k : 99% of storage if downloaded"},
+      {0, 100, "0k : 0% of storage if downloaded"},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, "4194304k : 100% of storage if downloaded"},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    CourseSizeText(text, sizeof text, c.size, c.store);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+}  // namespace
