@@ -2,6 +2,7 @@
 #include "coursemanager/onlinedlg.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "coursemanager/devicelink.h"
@@ -143,6 +144,15 @@ BEGIN_MESSAGE_MAP(CNetworkErrorDlg, CDialog)
 ON_BN_CLICKED(1016, OnTryAgain)
 ON_BN_CLICKED(1017, OnCancelButton)
 END_MESSAGE_MAP()
+
+BOOL CNetworkErrorDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  char host[128], text[256];
+  ServerHost(host, sizeof host);
+  std::snprintf(text, sizeof text, "The score server %s cannot be contacted. Do you have any network problems?", host);
+  SetDlgItemTextA(m_hWnd, 1018, text);
+  return TRUE;
+}
 
 void CFindUserDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, 1021, m_yes);

@@ -49,6 +49,7 @@ class CRegisterUserDlg : public CDialog {
 class CNetworkErrorDlg : public CDialog {
  public:
   explicit CNetworkErrorDlg(CWnd* parent) : CDialog(151, parent) {}
+  BOOL OnInitDialog() override;  // names the server host in the text
   void OnTryAgain() { EndDialog(RESULT_TRY_AGAIN); }
   void OnCancel() override { EndDialog(2); }
   void OnCancelButton() { EndDialog(2); }

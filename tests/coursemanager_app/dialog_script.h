@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ struct DialogStep {
   int click;                              // button id, 0 for none
   std::vector<std::pair<int, int>> checks = {};  // button states set before the click
   std::vector<std::u16string> seen = {};  // the edits' texts as found, in edits order
+  std::string shot = {};                  // a screenshot of the filled dialog before the click
 };
 
 class DialogScript {
@@ -80,6 +82,12 @@ class DialogScript {
       ::SetWindowTextW(::GetDlgItem(top, id), text.c_str());
     }
     for (auto& [id, state] : step.checks) ::SendMessageW(::GetDlgItem(top, id), BM_SETCHECK, WPARAM(state), 0);
+    if (!step.shot.empty()) {
+      ::RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      std::string path = plat::testing::TempDir() + "/" + step.shot;
+      EXPECT_TRUE(plat::testing::SavePng(path));
+      std::printf("screenshot %s\n", path.c_str());
+    }
     if (step.click)
       ::PostMessageW(top, WM_COMMAND, MAKEWPARAM(step.click, BN_CLICKED), (LPARAM)::GetDlgItem(top, step.click));
     s->done.push_back(step.caption);

@@ -81,7 +81,7 @@ TEST_F(GoOnline, ANewUserIsRegisteredFromTheFormEngravedAndUploads) {
   Start();
   Register("taken1", "pw1");
   DialogScript script;
-  script.Add({u"Finding User...", {}, IDOK});  // "Yes, I will create a new one." is checked at start
+  script.Add({u"Finding User...", {}, IDOK, {}, {}, "online_find_user.png"});  // "Yes" is checked at start
   script.Add({u"Register New User",
               {{1007, u" taken1 "}, {1008, u"Secret1"}, {1012, u"Secret1"}, {1014, u"Gol Fer"}, {1016, u"g@ex.org"}},
               RESULT_SUBMIT});
@@ -90,8 +90,8 @@ TEST_F(GoOnline, ANewUserIsRegisteredFromTheFormEngravedAndUploads) {
   script.Add({u"Register New User", {{1014, u"Gol Fer"}}, 1013});  // Check ID: taken
   script.Add({u"Register New User", {{1007, u"taken1"}}, RESULT_SUBMIT});
   script.Add({u"Register New User", {{1007, u"golfer1"}}, 1013});  // Check ID: free
-  script.Add({u"Register New User", {}, RESULT_SUBMIT});
-  script.Add({u"Ulmex ID applied to your Pocket PC!", {}, IDOK});
+  script.Add({u"Register New User", {}, RESULT_SUBMIT, {}, {}, "online_register.png"});
+  script.Add({u"Ulmex ID applied to your Pocket PC!", {}, IDOK, {}, {}, "online_id_applied.png"});
   script.Start();
   plat::testing::ClearMessageBoxes();
   frame_->OnGoOnline();
@@ -116,7 +116,7 @@ TEST_F(GoOnline, ANewUserIsRegisteredFromTheFormEngravedAndUploads) {
   // Logging in with the engraved ID (read-only, preset) and the password in
   // capitals uploads the round; the new best asks to show the rank.
   DialogScript login;
-  login.Add({u"User Authentification", {{1008, u" SECRET1 "}}, RESULT_LOGIN});
+  login.Add({u"User Authentification", {{1008, u" SECRET1 "}}, RESULT_LOGIN, {}, {}, "online_login.png"});
   login.Start();
   plat::testing::ClearMessageBoxes();
   plat::testing::AnswerMessageBoxes({IDYES});
@@ -144,7 +144,7 @@ TEST_F(GoOnline, AnExistingIdIsCheckedAndAWrongPasswordAsksAgain) {
   script.Add({u"Finding User...", {}, IDOK, {{1021, BST_UNCHECKED}, {1022, BST_CHECKED}}});
   script.Add({u"Already Having an ID...", {{1007, u"golfer2"}}, IDOK});
   script.Add({u"Already Having an ID...", {{1008, u"wrong"}}, IDOK});
-  script.Add({u"Already Having an ID...", {{1007, u"golfer2"}, {1008, u"pw22"}}, IDOK});
+  script.Add({u"Already Having an ID...", {{1007, u"golfer2"}, {1008, u"pw22"}}, IDOK, {}, {}, "online_existing_id.png"});
   script.Add({u"Ulmex ID applied to your Pocket PC!", {}, IDOK});
   script.Start();
   plat::testing::ClearMessageBoxes();
@@ -240,7 +240,7 @@ TEST_F(GoOnline, NoServerOffersTryAgainCancelStopsAndAnUnplugDisconnects) {
   SetServer("127.0.0.254");  // nothing listens there
   DialogScript script;
   script.Add({u"User Authentification", {{1008, u"pw33"}}, RESULT_LOGIN});
-  script.Add({u"Network Error", {}, 1016});  // Try Again
+  script.Add({u"Network Error", {}, 1016, {}, {}, "online_network_error.png"});  // Try Again
   script.Add({u"Network Error", {}, 1017});
   script.Start();
   plat::testing::ClearMessageBoxes();
@@ -255,7 +255,7 @@ TEST_F(GoOnline, NoServerOffersTryAgainCancelStopsAndAnUnplugDisconnects) {
   SetServer("127.0.0.253");
   DialogScript cancel(200);
   cancel.Add({u"User Authentification", {{1008, u"pw33"}}, RESULT_LOGIN});
-  cancel.Add({u"Contacting Server...", {}, IDCANCEL});
+  cancel.Add({u"Contacting Server...", {}, IDCANCEL, {}, {}, "online_upload_progress.png"});
   cancel.Add({u"User Authentification", {}, IDCANCEL});  // must stay untaken
   cancel.Start();
   frame_->OnGoOnline();

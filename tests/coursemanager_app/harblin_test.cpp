@@ -82,7 +82,7 @@ TEST_F(Harblin, EngravingKeepsBestRoundsAndRefreshResetsTheUploadTime) {
   DialogScript script;
   script.Add({u"Ulmex ID applied to your Pocket PC!", {}, IDOK});
   script.Add({u"Refresh Device...", {}, IDCANCEL});
-  script.Add({u"Refresh Device...", {}, IDOK});
+  script.Add({u"Refresh Device...", {}, IDOK, {}, {}, "online_refresh_device.png"});
   script.Start();
   EXPECT_EQ(frame_->EngraveUserId("golfer", 7), 1);
   EXPECT_EQ(DevRead("NetworkUser"), std::string("golfer", 7));
