@@ -37,7 +37,8 @@ class CUpdateDeviceDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   void OnDestroy();
-  void SetProgress(double total, double done, double fileSize, double fileDone);
+  // Called by the worker after each block.
+  virtual void SetProgress(double total, double done, double fileSize, double fileDone);
   static DWORD WINAPI Worker(LPVOID self);
 
   std::vector<CourseChoice> m_courses;
