@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -39,6 +40,42 @@ inline std::string ReadHost(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Starts the program as with that command line; the frame, or NULL.
+inline CMainFrame* LaunchHarblin(std::unique_ptr<CHarblinApp>* app, const char* args) {
+  std::vector<std::string> argv = {"harblin"};
+  if (*args) argv.push_back(args);
+  std::vector<char*> ptrs;
+  for (std::string& s : argv) ptrs.push_back(s.data());
+  plat::SetCommandLine(int(ptrs.size()), ptrs.data());
+  *app = std::make_unique<CHarblinApp>();
+  if (!AfxWinInit((HINSTANCE)GetModuleHandleW(u"harblin"), u"") || !(*app)->InitInstance()) return nullptr;
+  return dynamic_cast<CMainFrame*>((*app)->m_pMainWnd);
+}
+
+// The course items as listed.
+inline std::vector<CourseItemIterator> ListedCourses() {
+  std::vector<CourseItemIterator> out;
+  CourseItemIterator it;
+  BeginCourseItemScan(&it);
+  while (NextCourseItem(&it)) out.push_back(it);
+  return out;
+}
+
+// Saves the screen after the repaints.
+inline void SaveShot(const char* name) {
+  plat::testing::RunFor(200);
+  std::string path = plat::testing::TempDir() + "/" + name;
+  ASSERT_TRUE(plat::testing::SavePng(path));
+  std::printf("screenshot %s\n", path.c_str());
+}
+
+// Closes the program's window and lets go of it.
+inline void CloseHarblin(std::unique_ptr<CHarblinApp>* app) {
+  if (*app && (*app)->m_pMainWnd) (*app)->m_pMainWnd->DestroyWindow();
+  plat::testing::RunFor(10);
+  app->reset();
+}
+
 class Harblin : public CourseManagerRoots {
  protected:
   void SetUp() override {
@@ -62,39 +99,18 @@ class Harblin : public CourseManagerRoots {
     plat::rapi::SetStoreSize(16 * 1024 * 1024);
   }
   void Start(const char* args = "") {
-    std::vector<std::string> argv = {"harblin"};
-    if (*args) argv.push_back(args);
-    std::vector<char*> ptrs;
-    for (std::string& s : argv) ptrs.push_back(s.data());
-    plat::SetCommandLine(int(ptrs.size()), ptrs.data());
-    app_ = std::make_unique<CHarblinApp>();
-    ASSERT_TRUE(AfxWinInit((HINSTANCE)GetModuleHandleW(u"harblin"), u""));
-    ASSERT_TRUE(app_->InitInstance());
-    frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+    frame_ = LaunchHarblin(&app_, args);
     ASSERT_NE(frame_, nullptr);
     plat::testing::RunUntil([&] { return frame_->m_connected != 0; }, 8000);
     plat::testing::RunFor(100);
   }
   void TearDown() override {
-    if (app_ && app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
-    plat::testing::RunFor(10);
-    app_.reset();
+    CloseHarblin(&app_);
     plat::SetLibraryDir("");
     CourseManagerRoots::TearDown();
   }
-  void Shot(const char* name) {
-    plat::testing::RunFor(100);  // the repaints
-    std::string path = plat::testing::TempDir() + "/" + name;
-    ASSERT_TRUE(plat::testing::SavePng(path));
-    std::printf("screenshot %s\n", path.c_str());
-  }
-  std::vector<CourseItemIterator> Items() {
-    std::vector<CourseItemIterator> out;
-    CourseItemIterator it;
-    BeginCourseItemScan(&it);
-    while (NextCourseItem(&it)) out.push_back(it);
-    return out;
-  }
+  void Shot(const char* name) { SaveShot(name); }
+  std::vector<CourseItemIterator> Items() { return ListedCourses(); }
 
   std::vector<std::string> courses_;
   std::unique_ptr<CHarblinApp> app_;

@@ -70,9 +70,7 @@ class CourseManagerEndToEnd : public CourseManagerRoots {
   }
   void TearDown() override {
     StopServer();
-    if (app_ && app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
-    plat::testing::RunFor(10);
-    app_.reset();
+    harblin_test::CloseHarblin(&app_);
     plat::SetLibraryDir("");
     std::system(("rm -rf '" + work_ + "'").c_str());
     CourseManagerRoots::TearDown();
@@ -117,20 +115,6 @@ class CourseManagerEndToEnd : public CourseManagerRoots {
                           scenario + " --wall-ms=" + std::to_string(seconds * 1000),
                       work_ + "/game.log");
   }
-  std::vector<CourseItemIterator> Items() {
-    std::vector<CourseItemIterator> out;
-    CourseItemIterator it;
-    BeginCourseItemScan(&it);
-    while (NextCourseItem(&it)) out.push_back(it);
-    return out;
-  }
-  void Shot(const char* name) {
-    plat::testing::RunFor(200);
-    std::string path = plat::testing::TempDir() + "/" + name;
-    ASSERT_TRUE(plat::testing::SavePng(path));
-    std::printf("screenshot %s\n", path.c_str());
-  }
-
   std::string work_, address_;
   pid_t server_ = 0;
   std::unique_ptr<CHarblinApp> app_;
@@ -180,19 +164,12 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   const std::string deviceOld = Get("Darudir/oxdefault.crs");
   plat::rapi::Plug();
   plat::screen::SetSize(kDesktopTestScreenWidth, kDesktopTestScreenHeight);
-  std::vector<std::string> argv = {"harblin"};
-  std::vector<char*> ptrs;
-  for (std::string& s : argv) ptrs.push_back(s.data());
-  plat::SetCommandLine(int(ptrs.size()), ptrs.data());
-  app_ = std::make_unique<CHarblinApp>();
-  ASSERT_TRUE(AfxWinInit((HINSTANCE)GetModuleHandleW(u"harblin"), u""));
-  ASSERT_TRUE(app_->InitInstance());
-  CMainFrame* frame = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+  CMainFrame* frame = harblin_test::LaunchHarblin(&app_, "");
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(plat::testing::RunUntil([&] { return frame->m_connected != 0; }, 20000));
   // The device course the desktop lacked was copied; every course is listed.
   EXPECT_EQ(GetDesk(std::string(kDeskFolder) + "saltmere.crs"), ReadFile(data + "/saltmere.crs"));
-  std::vector<CourseItemIterator> items = Items();
+  std::vector<CourseItemIterator> items = harblin_test::ListedCourses();
   ASSERT_EQ(items.size(), 3u);
   int mirage = -1;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -202,14 +179,14 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   ASSERT_GE(mirage, 0);
   EXPECT_GT(g_gauge->m_storeBytes, 0u);
   EXPECT_EQ(g_gauge->m_selectedBytes, SumDeviceCourseSizes());
-  Shot("cm_e2e_connected.png");
+  harblin_test::SaveShot("cm_e2e_connected.png");
 
   // Check the course the device lacks and update: it is installed, and the
   // older release on the device is replaced by the desktop's.
   HWND item = CourseItemWindow(mirage);
   SendMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 30));
   SendMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(15, 30));
-  ASSERT_TRUE(Items()[size_t(mirage)].selected);
+  ASSERT_TRUE(harblin_test::ListedCourses()[size_t(mirage)].selected);
   frame->OnUpdateDevice();
   EXPECT_EQ(frame->m_connected, 1);
   EXPECT_EQ(Get("Darudir/mirage.crs"), ReadFile(data + "/mirage.crs"));
@@ -241,7 +218,7 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   plat::rapi::Unplug();
   EXPECT_TRUE(plat::testing::RunUntil([&] { return frame->m_connected == 0; }, 8000));
   EXPECT_EQ(RapiReferenceCount(), 0);
-  Shot("cm_e2e_unplugged.png");
+  harblin_test::SaveShot("cm_e2e_unplugged.png");
   frame->DestroyWindow();
   plat::testing::RunFor(10);
 
