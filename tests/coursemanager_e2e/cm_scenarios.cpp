@@ -2,6 +2,7 @@
 // network user, and the course select's list written out.
 #include <string>
 
+#include "library/ssound.h"
 #include "platform/base.h"
 #include "shell/appscreen.h"
 #include "shell/mainwnd.h"
@@ -12,7 +13,9 @@
 
 // USER, the device's network user, plays the first hole of COURSE_FILE (the
 // game's computer player taking the turns); its strokes are then recorded as
-// the user's best round by the game's own score code, and the program ends.
+// the user's best round by the game's own score code, and the program ends
+// (its sound stopped first: a sound still open at exit is released after the
+// platform's own records of it).
 //   network_best USER COURSE_FILE
 GAME_SCENARIO(network_best) {
   const std::u16string user = args.args.size() > 0 ? args.args[0] : u"golfer";
@@ -28,6 +31,8 @@ GAME_SCENARIO(network_best) {
     if (!ScoreIsNetworkUser(user.c_str())) return gamedrive::Fail("not the network user");
     ScoreRecordBestRound(user.c_str(), strokes);
     if (!ScoreSaveCourseFile()) gamedrive::Fail("score file not written");
+    SoundSetMute(1);
+    SoundStopIfPlaying();
   });
   args.options->quitWhenDone = true;
   args.options->cardFile = u"\\card.txt";
