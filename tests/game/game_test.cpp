@@ -2,14 +2,12 @@
 // driver programs of their own.
 #include <gtest/gtest.h>
 #include <dirent.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "shell/scorecard.h"
 #include "tests/common/device_root.h"
 #include "tests/game/driver.h"
+#include "tests/game/program.h"
 
 namespace {
 
@@ -30,35 +29,12 @@ class GameTest : public DeviceRoot {
     ASSERT_TRUE(gamedrive::InstallGameData(root_, &error)) << error;
     plat::testing::Begin();
   }
-  // Runs a driver program's scenario on this test's device root; its exit code.
-  int RunProgram(const std::string& arguments) {
-    const std::string line = std::string("'") + GAME_SCENARIOS_PROGRAM + "' --backend=headless '--device-root=" + root_ +
-                             "' " + arguments + " > '" + root_ + "/driver.log' 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int RunProgram(const std::string& arguments) { return gamedrive::RunDriverProgram(GAME_SCENARIOS_PROGRAM, root_, arguments); }
   std::string Log() { return Get("driver.log"); }
 };
 
-// The card's lines as the computers scenario writes it: name, kind and 18 stroke counts.
-struct CardLine {
-  std::string name, kind;
-  std::vector<int> strokes;
-};
-std::vector<CardLine> ParseCard(const std::string& text) {
-  std::vector<CardLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    CardLine c;
-    words >> c.name >> c.kind;
-    int s = 0;
-    while (words >> s) c.strokes.push_back(s);
-    lines.push_back(c);
-  }
-  return lines;
-}
+using gamedrive::CardLine;
+using gamedrive::ParseCard;
 
 TEST_F(GameTest, TapsFromTheTitleIntoARoundOfComputersThatEndsTheProgram) {
   gamedrive::Script s;
@@ -80,6 +56,10 @@ TEST_F(GameTest, TapsFromTheTitleIntoARoundOfComputersThatEndsTheProgram) {
     EXPECT_LE(r.card.players[p].strokes[0], 15);
     EXPECT_EQ(r.card.players[p].strokes[1], 0);  // one hole only
   }
+  // The scoreboard after the hole, then the congratulations and the ending picture.
+  EXPECT_EQ(r.seen.scoreboards, 1);
+  EXPECT_EQ(r.seen.congratulations, 1);
+  EXPECT_EQ(r.seen.endings, 1);
   EXPECT_EQ(g_hwndMain, nullptr);  // nothing of the program left for the next run
 }
 
