@@ -21,6 +21,7 @@ class CopyDialogs : public CourseManagerRoots {
  protected:
   void SetUp() override {
     CourseManagerRoots::SetUp();
+    plat::screen::SetSize(kDesktopTestScreenWidth, kDesktopTestScreenHeight);
     plat::testing::Begin();
     app_ = std::make_unique<CHarblinApp>();
     ASSERT_TRUE(AfxWinInit((HINSTANCE)GetModuleHandleW(u"harblin"), u""));
@@ -112,6 +113,25 @@ TEST_F(CopyDialogs, UpdateCancelledMidCopyLeavesNoPartialFile) {
   EXPECT_EQ(RapiReferenceCount(), 0);
 }
 
+TEST_F(CopyDialogs, UpdateDialogShowsTheCopyUnderWayAndItsCancel) {
+  // A worker busy on files holds the driven clock: the scripted Cancel comes on the real one.
+  plat::testing::BeginOnRealClock();
+  const size_t size = 4096 * 4096;
+  PutDesk("c/Courses/huge.crs", Bytes(size, 'd'));
+  CourseChoice huge{};
+  std::strcpy(huge.fileName, "huge.crs");
+  std::strcpy(huge.name, "Huge Course");
+  huge.selected = true;
+  CUpdateDeviceDlg update(nullptr, {huge});
+  DialogScript script;
+  script.Add({u"Huge Course", {}, IDCANCEL, {}, {}, "update_progress.png"});  // the file label shows
+  script.Start();
+  EXPECT_EQ(update.DoModal(), IDCANCEL);
+  EXPECT_EQ(script.Left(), 0u);
+  EXPECT_FALSE(Exists("Games/huge.crs"));
+  EXPECT_FALSE(Exists("Games/huge.crs.part"));
+}
+
 TEST_F(CopyDialogs, RequestDialogsHandTheirResultOverAndHonourCancel) {
   struct Case {
     UINT id;
@@ -139,7 +159,7 @@ TEST_F(CopyDialogs, RequestDialogsHandTheirResultOverAndHonourCancel) {
                              },
                              c.workerEnds);
     DialogScript script;
-    script.Add({u"Contacting Server...", {}, IDCANCEL});
+    script.Add({u"Contacting Server...", {}, IDCANCEL, {}, {}, "request_progress_" + std::to_string(c.id) + ".png"});
     script.Start();
     EXPECT_EQ(held.DoModal(), EXCHANGE_CANCELLED) << c.id;
     EXPECT_TRUE(finished.load());
