@@ -13,9 +13,9 @@
 
 // USER, the device's network user, plays the first hole of COURSE_FILE (the
 // game's computer player taking the turns); its strokes are then recorded as
-// the user's best round by the game's own score code, and the program ends
-// (its sound stopped first: a sound still open at exit is released after the
-// platform's own records of it).
+// the user's best round by the game's own score code, and the round's end
+// ends the program (its sound muted and stopped first: a sound still open at
+// exit is released after the platform's own records of it).
 //   network_best USER COURSE_FILE
 GAME_SCENARIO(network_best) {
   const std::u16string user = args.args.size() > 0 ? args.args[0] : u"golfer";
@@ -34,7 +34,7 @@ GAME_SCENARIO(network_best) {
     SoundSetMute(1);
     SoundStopIfPlaying();
   });
-  args.options->quitWhenDone = true;
+  script.Then(gamedrive::PlayToEnd(3 * 60 * 1000));
   args.options->cardFile = u"\\card.txt";
 }
 
