@@ -36,6 +36,15 @@ class CopyDialogs : public CourseManagerRoots {
     for (size_t i = 0; i < n; ++i) s[i] = char(seed + i * 7 % 251);
     return s;
   }
+  // A selected course of `size` bytes in the desktop folder.
+  CourseChoice DesktopCourse(const char* file, const char* name, size_t size, char seed) {
+    PutDesk(std::string("c/Courses/") + file, Bytes(size, seed));
+    CourseChoice c{};
+    std::strcpy(c.fileName, file);
+    std::strcpy(c.name, name);
+    c.selected = true;
+    return c;
+  }
   bool ExistsDesk(const std::string& rel) { return ::access((desk_ + "/" + rel).c_str(), F_OK) == 0; }
   std::unique_ptr<CHarblinApp> app_;
 };
@@ -90,11 +99,7 @@ class CancellingUpdate : public CUpdateDeviceDlg {
 
 TEST_F(CopyDialogs, UpdateCancelledMidCopyLeavesNoPartialFile) {
   const size_t size = 256 * 4096;
-  PutDesk("c/Courses/big.crs", Bytes(size, 'c'));
-  CourseChoice big{};
-  std::strcpy(big.fileName, "big.crs");
-  std::strcpy(big.name, "Big Course");
-  big.selected = true;
+  CourseChoice big = DesktopCourse("big.crs", "Big Course", size, 'c');
   CancellingUpdate update(nullptr, {big});
   EXPECT_EQ(update.DoModal(), IDCANCEL);
   EXPECT_GE(update.blocks_.load(), 1);
@@ -116,12 +121,7 @@ TEST_F(CopyDialogs, UpdateCancelledMidCopyLeavesNoPartialFile) {
 TEST_F(CopyDialogs, UpdateDialogShowsTheCopyUnderWayAndItsCancel) {
   // A worker busy on files holds the driven clock: the scripted Cancel comes on the real one.
   plat::testing::BeginOnRealClock();
-  const size_t size = 4096 * 4096;
-  PutDesk("c/Courses/huge.crs", Bytes(size, 'd'));
-  CourseChoice huge{};
-  std::strcpy(huge.fileName, "huge.crs");
-  std::strcpy(huge.name, "Huge Course");
-  huge.selected = true;
+  CourseChoice huge = DesktopCourse("huge.crs", "Huge Course", 4096 * 4096, 'd');
   CUpdateDeviceDlg update(nullptr, {huge});
   DialogScript script;
   script.Add({u"Huge Course", {}, IDCANCEL, {}, {}, "update_progress.png"});  // the file label shows
