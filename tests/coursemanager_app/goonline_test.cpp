@@ -172,6 +172,19 @@ TEST_F(GoOnline, AnExistingIdIsCheckedAndAWrongPasswordAsksAgain) {
   EXPECT_EQ(wrong.Left(), 0u);
   EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Login error: Wrong Password"});
   EXPECT_EQ(RapiReferenceCount(), 0);
+  // The records were not taken: they stay new, and the right password sends them.
+  EXPECT_EQ(DevRead("UTIME"), std::string(4, '\0'));
+  DialogScript right;
+  right.Add({u"User Authentification", {{1008, u"bad1"}}, RESULT_LOGIN});
+  right.Add({u"User Authentification", {{1008, u"pw22"}}, RESULT_LOGIN});
+  right.Start();
+  plat::testing::ClearMessageBoxes();
+  frame_->OnGoOnline();
+  EXPECT_EQ(right.Left(), 0u);
+  std::vector<std::u16string> retried = {u"Login error: Wrong Password",
+                                         u"Information: Successfuly update."};
+  EXPECT_EQ(BoxTexts(), retried);
+  EXPECT_NE(DevRead("UTIME"), std::string(4, '\0'));
 }
 
 // A server on the registration port that answers the service check and then
@@ -247,6 +260,7 @@ TEST_F(GoOnline, NoServerOffersTryAgainCancelStopsAndAnUnplugDisconnects) {
   frame_->OnGoOnline();
   EXPECT_EQ(script.Left(), 0u);
   EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(DevRead("UTIME"), "<absent>");  // the records stay new
 
   // Cancel while the server holds the request: Go Online ends, no login again.
   ASSERT_EQ(ResetDeviceUpdateTime(), 1);
