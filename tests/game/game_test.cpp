@@ -97,9 +97,12 @@ std::vector<std::string> GameCourses() {
   return files;
 }
 
-// Six holes of each course keep the suite short (the sanitizer build runs it too); the
-// benchmark plays a whole round.
+// Every hole of each course; the sanitizer builds, several times slower, play the first six.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kHolesPerCourse = 6;
+#else
+constexpr int kHolesPerCourse = 18;
+#endif
 
 class CourseTest : public GameTest, public ::testing::WithParamInterface<std::string> {};
 
