@@ -46,14 +46,9 @@ class FullRoundTest : public DeviceRoot {
   void SetUp() override {
     DeviceRoot::SetUp();
     GeoSetSilent(1);
-    Put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
-    Put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
+    roundtest::PutViewGameFiles([this](const std::string& f, const std::string& b) { Put(f, b); });
     coursewriter::CourseWriter course;
-    packlib::Bytes pars;
-    for (int hole = 1; hole <= holes_; ++hole) {
-      course.AddHole(hole, viewtest::CourseHole());
-      pars.insert(pars.end(), {4, 0, 0, 0});
-    }
+    packlib::Bytes pars = roundtest::AddTestHoles(course, holes_);
     if (holes_ == 0) {
       // One hole whose chunk ends half way.
       coursewriter::Bytes chunk = coursewriter::WriteHoleChunk(viewtest::CourseHole());

@@ -18,6 +18,7 @@
 #include "shell/scorecard.h"
 #include "tests/round_logic/latermodules.h"
 #include "tests/round_logic/windowfixture.h"
+#include "tests/round_view/viewdata.h"
 #include "tools/coursewriter/holewrite.h"
 
 namespace roundtest {
@@ -30,6 +31,24 @@ inline packlib::Bytes U16Text(const std::u16string& s) {
   for (char16_t c : s) b.insert(b.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)});
   b.insert(b.end(), {0, 0});
   return b;
+}
+
+// The view tests' object bank and texture pack as the device root's game files; `put` writes
+// one file (a device path under the root, its bytes).
+template <class Put>
+void PutViewGameFiles(Put put) {
+  put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
+  put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
+}
+
+// `holes` copies of the view tests' hole; their pars (4 each) as a "PARS" record's bytes.
+inline packlib::Bytes AddTestHoles(coursewriter::CourseWriter& course, int holes) {
+  packlib::Bytes pars;
+  for (int hole = 1; hole <= holes; ++hole) {
+    course.AddHole(hole, viewtest::CourseHole());
+    pars.insert(pars.end(), {4, 0, 0, 0});
+  }
+  return pars;
 }
 
 // The short and long names and the serial of the test course.

@@ -50,14 +50,9 @@ class SaveGameTest : public DeviceRoot {
   void SetUp() override {
     DeviceRoot::SetUp();
     GeoSetSilent(1);
-    Put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
-    Put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
+    roundtest::PutViewGameFiles([this](const std::string& f, const std::string& b) { Put(f, b); });
     coursewriter::CourseWriter course;
-    packlib::Bytes pars;
-    for (int hole = 1; hole <= 18; ++hole) {
-      course.AddHole(hole, viewtest::CourseHole());
-      pars.insert(pars.end(), {4, 0, 0, 0});
-    }
+    packlib::Bytes pars = roundtest::AddTestHoles(course, 18);
     course.AddRecord("PARS", pars);
     roundtest::AddCourseNames(course);
     course.AddRecord("LOGO", {1});

@@ -66,8 +66,7 @@ class HumanHole : public DeviceRoot {
   void SetUp() override {
     DeviceRoot::SetUp();
     GeoSetSilent(1);
-    Put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
-    Put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
+    roundtest::PutViewGameFiles([this](const std::string& f, const std::string& b) { Put(f, b); });
     const std::string bank = ReadHost(std::string(OX_GAMEDATA_DIR) + "/control.bmc");
     ASSERT_FALSE(bank.empty());
     Put("Darudir/control.bmc", bank);
