@@ -1,0 +1,52 @@
+#include "tests/net_room/scripted_server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "tests/net_client/raw_peer.h"
+
+struct ScriptedServer::Impl {
+  std::mutex sendLock;
+  std::atomic<int> fd{-1};
+  std::atomic<bool> stop{false};
+  std::unique_ptr<RawPeer> peer;
+};
+
+ScriptedServer::ScriptedServer(Script script) : impl_(std::make_unique<Impl>()) {
+  Impl* p = impl_.get();
+  p->peer = std::make_unique<RawPeer>([this, p, script](int fd) {
+    p->fd = fd;
+    for (;;) {
+      pollfd w{fd, POLLIN, 0};
+      const int r = poll(&w, 1, 20);
+      if (p->stop) return;
+      if (r <= 0) continue;
+      std::vector<uint8_t> m(8);
+      if (!RawPeer::RecvExact(fd, m.data(), 8)) return;
+      uint16_t length;
+      std::memcpy(&length, m.data() + 6, 2);
+      m.resize(8 + size_t(length));
+      if (length && !RawPeer::RecvExact(fd, m.data() + 8, length)) return;
+      if (script) script(m, *this);
+    }
+  });
+}
+
+ScriptedServer::~ScriptedServer() {
+  impl_->stop = true;
+  impl_->peer->CloseConnection();
+  impl_->peer.reset();
+}
+
+uint16_t ScriptedServer::port() const { return impl_->peer->port(); }
+
+void ScriptedServer::Send(const void* data, size_t n) {
+  std::lock_guard<std::mutex> l(impl_->sendLock);
+  if (impl_->fd >= 0) RawPeer::PutBytes(impl_->fd, static_cast<const uint8_t*>(data), n);
+}
+
+void ScriptedServer::Close() { impl_->peer->CloseConnection(); }
