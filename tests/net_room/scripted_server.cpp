@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <mutex>
 
@@ -12,27 +14,33 @@
 struct ScriptedServer::Impl {
   std::mutex sendLock;
   std::atomic<int> fd{-1};
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, connected{false};
   std::unique_ptr<RawPeer> peer;
 };
 
-ScriptedServer::ScriptedServer(Script script) : impl_(std::make_unique<Impl>()) {
+ScriptedServer::ScriptedServer(Script script, Hooks hooks) : impl_(std::make_unique<Impl>()) {
   Impl* p = impl_.get();
-  p->peer = std::make_unique<RawPeer>([this, p, script](int fd) {
+  p->peer = std::make_unique<RawPeer>([this, p, script, hooks](int fd) {
     p->fd = fd;
+    if (hooks.attach) hooks.attach();
+    p->connected = true;
     for (;;) {
       pollfd w{fd, POLLIN, 0};
-      const int r = poll(&w, 1, 20);
-      if (p->stop) return;
-      if (r <= 0) continue;
+      const int r = poll(&w, 1, hooks.idle ? 0 : 20);
+      if (p->stop) break;
+      if (r <= 0) {
+        if (hooks.idle) hooks.idle();
+        continue;
+      }
       std::vector<uint8_t> m(8);
-      if (!RawPeer::RecvExact(fd, m.data(), 8)) return;
+      if (!RawPeer::RecvExact(fd, m.data(), 8)) break;
       uint16_t length;
       std::memcpy(&length, m.data() + 6, 2);
       m.resize(8 + size_t(length));
-      if (length && !RawPeer::RecvExact(fd, m.data() + 8, length)) return;
+      if (length && !RawPeer::RecvExact(fd, m.data() + 8, length)) break;
       if (script) script(m, *this);
     }
+    if (hooks.detach) hooks.detach();
   });
 }
 
@@ -43,6 +51,11 @@ ScriptedServer::~ScriptedServer() {
 }
 
 uint16_t ScriptedServer::port() const { return impl_->peer->port(); }
+
+bool ScriptedServer::WaitConnected(int ms) {
+  for (int i = 0; i < ms && !impl_->connected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return impl_->connected;
+}
 
 void ScriptedServer::Send(const void* data, size_t n) {
   std::lock_guard<std::mutex> l(impl_->sendLock);

@@ -89,6 +89,7 @@ class Scripted : public NetFixture {
     c.Init();
     c.waitMode = NET_WAIT_POLL;
     ASSERT_EQ(c.ConnectDotted("127.0.0.1", server_->port()), 1);
+    ASSERT_TRUE(server_->WaitConnected(5000));
     std::memcpy(c.ownId, "ann", 4);
     c.state = NET_STATE_IN_CHANNEL;
     c.channel = ChannelInfo{};
