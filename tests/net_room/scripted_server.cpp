@@ -1,5 +1,7 @@
 #include "tests/net_room/scripted_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -21,6 +23,11 @@ struct ScriptedServer::Impl {
 ScriptedServer::ScriptedServer(Script script, Hooks hooks) : impl_(std::make_unique<Impl>()) {
   Impl* p = impl_.get();
   p->peer = std::make_unique<RawPeer>([this, p, script, hooks](int fd) {
+    // Each message goes out at once: a test on the driven clock would
+    // otherwise take a small answer held back for the previous one's
+    // acknowledgement as an answer that never came.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     p->fd = fd;
     if (hooks.attach) hooks.attach();
     p->connected = true;

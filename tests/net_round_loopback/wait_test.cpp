@@ -227,3 +227,9 @@ TEST_F(Wait, AMemberLeavingTheChannelEndsTheWaitOnceTheOthersAnswered) {
   EXPECT_TRUE(roundaccess::NetworkGame());
   EXPECT_EQ(disjoins_.load(), 0);
 }
+
+TEST_F(Wait, TheLastRemoteLeavingEndsTheWaitAndTheRoundTurnsLocal) {
+  LeaveDuringTheWait(2);
+  EXPECT_FALSE(roundaccess::NetworkGame());
+  EXPECT_EQ(disjoins_.load(), 1) << "the handheld leaves the channel";
+}
