@@ -191,10 +191,10 @@ TEST_F(Wait, TheCheckIsResentOnAGrowingIntervalUntilTheCountdownEnds) {
 }
 
 // bob leaves the channel during the wait; carol, when she plays, answers
-// every check.
+// every check. With bob the last one awaited, no answer comes after his leave.
 void Wait::LeaveDuringTheWait(int players) {
-  Start(players, [this](const NetCommand& cmd) {
-    if (cmd.subId != GAMECMD_SYNC_CHECK) return;
+  Start(players, [this, players](const NetCommand& cmd) {
+    if (cmd.subId != GAMECMD_SYNC_CHECK || players < 3) return;
     NetPacket p;
     NetBuildCommand(&p, CSM_PRIVATE_COMMAND, GAMECMD_DONE, "carol", "ann", nullptr, 0);
     Send(p);
