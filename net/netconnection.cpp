@@ -98,6 +98,10 @@ int CNetConnection::ConnectSockaddr(const sockaddr_in* address) {
     WSACleanup();
     return 0;
   }
+  // Game messages are small and answered at once: each goes out as it is
+  // sent, not held back for the acknowledgement of the one before.
+  const int one = 1;
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
   pendingHave_ = 0;
   pendingHeld_ = false;
   return 1;
