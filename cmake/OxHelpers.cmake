@@ -57,3 +57,23 @@ function(ox_glob_library name)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
   endif()
 endfunction()
+
+# ox_link_game(TARGET [PRIVATE|PUBLIC]): the game's libraries. The shell, the round and the
+# network call each other (functions declared low and defined above), so the linker scans the
+# three as one group; a target linking them this way lists none of them on its own. The
+# program's sounds are its WAVE resources.
+function(ox_link_game target)
+  set(scope PRIVATE)
+  if(ARGC GREATER 1)
+    set(scope ${ARGV1})
+  endif()
+  target_link_libraries(${target} ${scope} "$<LINK_GROUP:RESCAN,shell,round,net>" ox_game_sounds)
+endfunction()
+
+# ox_add_game_driver(NAME SOURCES a.cpp ...): a program running the game under the scenarios
+# (GAME_SCENARIO) of its sources, chosen on its command line (tests/game/README.md).
+function(ox_add_game_driver name)
+  cmake_parse_arguments(D "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/game/driver_main.cpp ${D_SOURCES})
+  target_link_libraries(${name} PRIVATE game_driver plat_entry ${D_LIBS})
+endfunction()

@@ -84,6 +84,26 @@ void RoundSaveCapture(RoundSaveImage* out) {
   }
 }
 
+namespace {
+
+// The shell reports "Invalid data" after any failure; the version gets its own box first.
+bool ParseReported(MMFILE* stream, RoundSaveImage* image) {
+  const char* error = RoundSaveParse(stream, image);
+  if (error && std::strcmp(error, "Unsupported Version") == 0) UtilErrorBox(error, "Warnining");
+  return error == nullptr;
+}
+
+}  // namespace
+
+int32_t RoundSaveCheck(MMFILE* stream) {
+  if (!stream) return 0;
+  const DWORD at = stream->position;
+  RoundSaveImage image;
+  const bool ok = ParseReported(stream, &image);
+  mmseek(stream, long(at), 0);
+  return ok ? 1 : 0;
+}
+
 int32_t RoundSerialize(int32_t mode, MMFILE* stream) {
   if (!stream) return 0;
   if (mode) {
@@ -94,11 +114,7 @@ int32_t RoundSerialize(int32_t mode, MMFILE* stream) {
     return 1;
   }
   RoundSaveImage image;
-  if (const char* error = RoundSaveParse(stream, &image)) {
-    // The shell reports "Invalid data" after any failure; the version gets its own box first.
-    if (std::strcmp(error, "Unsupported Version") == 0) UtilErrorBox(error, "Warnining");
-    return 0;
-  }
+  if (!ParseReported(stream, &image)) return 0;
   const RoundSaveHeader& h = image.header;
   RoundReset(&g_Round, h.playerCount);
   for (int i = 0; i < h.playerCount; ++i) {

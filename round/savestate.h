@@ -50,6 +50,9 @@ struct RoundSaveImage {
 // checks the whole part before it changes anything ("Unsupported Version" for another
 // version, "Invalid data" for anything else malformed) and restarts the saved hole.
 int32_t RoundSerialize(int32_t mode, MMFILE* stream);
+// Checks the round part at the stream's position without applying it and leaves the position
+// where it was: 1, or 0 (after the box of an unsupported version).
+int32_t RoundSaveCheck(MMFILE* stream);
 // Reads and checks a round part without applying it; NULL on success, else the message.
 const char* RoundSaveParse(MMFILE* stream, RoundSaveImage* out);
 // Fills the image from the running round.

@@ -10,6 +10,8 @@
 
 // Menu screens and tutorial.
 extern int32_t g_tutorialMode;
+// The tutorial's blinking picture: its texture index and frame rectangle; 0 when it has none.
+int32_t TutorialGetPicture(int32_t* texture, RECT* rect);
 // The last menu screen's rectangle; the play window keeps its position.
 extern RECT g_screenRect;
 

@@ -76,6 +76,29 @@ struct BackTarget {
   ~BackTarget() { rc->ResetDrawTarget(); }
 };
 
+// The tutorial's picture: drawn colour-keyed into the back image when shown, else its area
+// restored from the front image; either way the area is shown.
+void DrawTutorialPicture(CRenderContext* rc, HDC dc, bool shown) {
+  int32_t texture = -1;
+  RECT r;
+  if (!TutorialGetPicture(&texture, &r) || g_TextureTable[texture].pixels == nullptr) return;
+  if (rc->landscape) {
+    // Upright frame coordinates turned as the renderer draws in landscape.
+    const int64_t h = g_ProjectionInfo.heightInt;
+    auto fit = [](int64_t v) { return LONG(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    r = {fit(h - r.bottom), r.left, fit(h - r.top), r.right};
+  }
+  if (IsEmpty(ClipToFrame(r))) return;
+  if (shown) {
+    BackTarget back(rc);
+    rc->SelectTexture(texture);
+    rc->BlitTextureKeyed(&r);
+  } else {
+    Restore(r);
+  }
+  Show(dc, r);
+}
+
 void SetTintRow(CRenderContext* rc, int32_t row) {
   if (rc->shadeTable != nullptr && row >= 0 && row < rc->shadeLevels) rc->tintTable = rc->shadeTable + row * 256;
 }
@@ -647,7 +670,10 @@ void CourseViewAnimate(CCourseView* view, HDC dc, int32_t mode) {
       }
     }
     t->period[0] = 500;
-    if (IntervalTimerElapsed(t, 0)) CourseViewDrawClubPanel(view, dc, t->phase[0] != 0);
+    if (IntervalTimerElapsed(t, 0)) {
+      CourseViewDrawClubPanel(view, dc, t->phase[0] != 0);
+      DrawTutorialPicture(rc, dc, t->phase[0] == 0);
+    }
     if (t->period[2] <= 0 || IntervalTimerElapsed(t, 2)) {
       const int32_t speed = view->environment.windSpeed;
       if (speed > 5) {
@@ -668,11 +694,10 @@ void CourseViewAnimate(CCourseView* view, HDC dc, int32_t mode) {
 }
 
 void CourseViewBlinkTutorialPicture(CCourseView* view, HDC dc) {
-  (void)dc;
-  if (view->renderer == nullptr) return;
+  if (view->renderer == nullptr || g_FrameBuffer.backBits == nullptr) return;
   MakeCurrent(view->renderer);
   g_IntervalTimers.period[0] = 500;
-  IntervalTimerElapsed(&g_IntervalTimers, 0);
+  if (IntervalTimerElapsed(&g_IntervalTimers, 0)) DrawTutorialPicture(view->renderer, dc, g_IntervalTimers.phase[0] == 0);
 }
 
 // Ball, shadow and golfer.

@@ -3,13 +3,21 @@
 #include "net/netround.h"
 #include "net/netscreens.h"
 #include "renderer/util.h"
+#include "library/bitmapbutton.h"
+#include "round/ball.h"
+#include "round/courseview.h"
 #include "round/playscreen.h"
 #include "round/roundstate.h"
+#include "round/shot.h"
 #include "round/swing.h"
+#include "round/viewutil.h"
 #include "shell/appround.h"
+#include "shell/infopanel.h"
 #include "shell/mainwnd.h"
+#include "shell/menubar.h"
 #include "shell/scorecard.h"
 #include "shell/screens.h"
+#include "shell/tutorial.h"
 
 namespace {
 
@@ -111,11 +119,82 @@ LRESULT NetworkCommand(HWND hwnd, int code) {
   }
 }
 
+// The tutorial's end: back to the title before step 3, else the round ends first.
+void TutorialEnd(HWND hwnd, LPARAM step) {
+  PostMessageW(hwnd, WM_GAME_COMMAND, int32_t(step) < 3 ? GCMD_TITLE_KEEP : GCMD_END_ROUND, 0);
+  g_tutorialActive = 0;
+}
+
+// The ball 7 yards short of the cup, ready to putt.
+void TutorialPlaceBall() {
+  Vec3 cup;
+  if (!CourseViewGetPinPoint(&g_CourseView, &cup)) return;
+  cup.z += 7.0f;
+  BallSetPosition(&g_Ball, &cup);
+  CourseViewPrepareShot(&g_CourseView, &g_Ball);
+  RoundSetViewMode(&g_Round, g_Round.viewMode == VIEW_NORMAL ? VIEW_RESTORE : VIEW_NORMAL, 1, 0, 0);
+  g_Round.flags |= RF_LOCAL_TURN;
+}
+
+void TutorialShot(float power) {
+  SwingControlCloseIdle();
+  MenuBarShowSwingButton(0);
+  RoundShotFromSwing(power, 0.0f, InfoGetClub(nullptr));
+}
+
+bool IsTutorialRoundCommand(int code) {
+  return (code >= GCMD_TUT_SWING_1 && code <= GCMD_TUT_SWING_3) || (code >= GCMD_TUT_SWING_RUN && code <= GCMD_TUT_LESSON);
+}
+
+// The tutorial script's commands on the round; they act only while a round with a hole runs.
+LRESULT TutorialRoundCommand(int code) {
+  if (!IsTutorialRoundCommand(code)) return 0;
+  if (g_appMode != APPMODE_ROUND || g_CourseView.holeModel == nullptr) return 1;
+  switch (code) {
+    case GCMD_TUT_SWING_1:
+    case GCMD_TUT_SWING_2:
+    case GCMD_TUT_SWING_3:
+      if (g_hwndMenuWrapper) PostMessageW(g_hwndMenuWrapper, WM_COMMAND, IDC_SWING_OPEN + (code - GCMD_TUT_SWING_1), 0);
+      return 1;
+    case GCMD_TUT_SWING_RUN:
+      SwingTutorialCommand(0);
+      return 1;
+    case GCMD_TUT_GAUGE_A:
+      SwingTutorialCommand(2);
+      return 1;
+    case GCMD_TUT_GAUGE_B:
+      SwingTutorialCommand(1);
+      return 1;
+    case GCMD_TUT_LESSON:
+      SwingTutorialCommand(3);
+      return 1;
+    case GCMD_TUT_SHOT_FULL:
+      TutorialShot(1.0f);
+      return 1;
+    case GCMD_TUT_SHOT_SOFT:
+      TutorialShot(0.4f);
+      return 1;
+    case GCMD_TUT_PLACE_BALL:
+      TutorialPlaceBall();
+      return 1;
+    case GCMD_TUT_REFRESH:
+      ViewRefresh();
+      return 1;
+    default:
+      return 1;
+  }
+}
+
 }  // namespace
 
 LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  (void)lParam;
   switch (LOWORD(wParam)) {
+    case GCMD_TUTORIAL:
+      TutorialStart();
+      return 1;
+    case GCMD_TUTORIAL_END:
+      TutorialEnd(hwnd, lParam);
+      return 1;
     case GCMD_FORGET_DIALOG:
       g_hwndModeless = nullptr;
       return 1;
@@ -150,6 +229,7 @@ LRESULT MainWndOnAppCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 1;
     default:
+      if (TutorialRoundCommand(LOWORD(wParam))) return 1;
       return NetworkCommand(hwnd, LOWORD(wParam));
   }
 }

@@ -86,6 +86,13 @@ bool SaveSlotValid(int slot) {
   return ok != 0;
 }
 
+bool SaveGameCourseExists(const SaveGameHeader& h) {
+  char16_t name[32];
+  CopyText(name, h.shortName);
+  if (!ScoreShortNameIsSafe(name)) return false;
+  return GetFileAttributesW(InstallFile(std::u16string(name) + u".crs").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void SaveGameDescribe(char16_t out[64], const ScoreCardInfo& card) {
   static const char16_t* const kMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                             u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
@@ -139,11 +146,13 @@ const char* SaveGameLoad(int slot, SaveStateHookFn hook) {
   if (mmread(&h, 1, sizeof h, s) != sizeof h) return "Invalid data";
   Terminate(h.shortName);
   // The short name finds the course file: one that would leave the install folder is refused.
-  if (!ScoreShortNameIsSafe(h.shortName)) return "Invalid Coursefile";
+  if (!SaveGameCourseExists(h)) return "Invalid Coursefile";
+  // Everything is checked before the course, the card or the round change.
+  if (!ReadBlob(s, h.logoSize, nullptr) || !ReadBlob(s, h.maskSize, nullptr)) return "Invalid data";
+  if (hook == SaveStateHook && !RoundSaveCheck(s)) return "Invalid data";
   const std::u16string course = InstallFile(std::u16string(h.shortName) + u".crs");
   if (!CourseLoad(course.c_str())) return "Invalid Coursefile";
   ScoreCardRestore(&h.card);
-  if (!ReadBlob(s, h.logoSize, nullptr) || !ReadBlob(s, h.maskSize, nullptr)) return "Invalid data";
   if (hook && !hook(0, s, nullptr)) return "Invalid data";
   return nullptr;
 }

@@ -38,3 +38,6 @@ int SaveGameSave(int slot, SaveStateHookFn hook);
 const char* SaveGameLoad(int slot, SaveStateHookFn hook);
 // True when the slot holds a game of our magic whose header reads whole.
 bool SaveSlotValid(int slot);
+// True when the course file the header names is in the install folder (never for a short
+// name that would leave it).
+bool SaveGameCourseExists(const SaveGameHeader& header);

@@ -12,8 +12,16 @@
 namespace plat::media {
 namespace {
 
-std::mutex g_devicesLock;
-std::set<Device*> g_devices;
+// Never destroyed: a sound still open when the program exits is closed by the destructors of
+// other static objects, which may run after this file's.
+std::mutex& DevicesLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+std::set<Device*>& Devices() {
+  static std::set<Device*>* devices = new std::set<Device*>;
+  return *devices;
+}
 int g_serial = 0;
 
 std::mutex g_recordLock;
@@ -21,9 +29,9 @@ std::vector<PlayedSound> g_record;
 uint64_t g_generation = 1;  // a new one at each ClearPlayed
 
 Device* Find(HWAVEOUT h) {
-  std::lock_guard<std::mutex> l(g_devicesLock);
+  std::lock_guard<std::mutex> l(DevicesLock());
   Device* d = reinterpret_cast<Device*>(h);
-  return g_devices.count(d) ? d : nullptr;
+  return Devices().count(d) ? d : nullptr;
 }
 
 bool Headless() {
@@ -102,8 +110,8 @@ std::vector<PlayedSound> Played() {
   // Buffers whose time has passed are finished first, as a call on their device would.
   std::vector<Device*> devices;
   {
-    std::lock_guard<std::mutex> l(g_devicesLock);
-    devices.assign(g_devices.begin(), g_devices.end());
+    std::lock_guard<std::mutex> l(DevicesLock());
+    devices.assign(Devices().begin(), Devices().end());
   }
   for (Device* d : devices) WithDevice(reinterpret_cast<HWAVEOUT>(d), [](Device*, auto*) { return 0u; });
   std::lock_guard<std::mutex> l(g_recordLock);
@@ -165,9 +173,9 @@ MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, D
   d->instance = instance;
   d->null = Headless() || !SdlOpen(d);
   {
-    std::lock_guard<std::mutex> l(g_devicesLock);
+    std::lock_guard<std::mutex> l(DevicesLock());
     d->serial = ++g_serial;
-    g_devices.insert(d);
+    Devices().insert(d);
   }
   *device = reinterpret_cast<HWAVEOUT>(d);
   Notify(d, WOM_OPEN, nullptr);
@@ -183,8 +191,8 @@ MMRESULT waveOutClose(HWAVEOUT h) {
   });
   if (r != MMSYSERR_NOERROR) return r;
   {
-    std::lock_guard<std::mutex> l(g_devicesLock);
-    g_devices.erase(d);
+    std::lock_guard<std::mutex> l(DevicesLock());
+    Devices().erase(d);
   }
   SdlClose(d);
   Notify(d, WOM_CLOSE, nullptr);

@@ -13,6 +13,7 @@
 #include "shell/scorefiles.h"
 #include "shell/stats.h"
 #include "tests/common/device_root.h"
+#include "tests/round_logic/scoreboardwatch.h"
 #include "tests/round_logic/windowfixture.h"
 
 namespace {
@@ -169,8 +170,11 @@ TEST_F(FlowTest, TheLastHoleOfTheRoundFinishesTheGame) {
   g_Round.currentHole = 3;
   for (int i = 0; i < 2; ++i) g_Players[i].flags |= PF_HOLED_OUT;
   for (int8_t& t : g_Round.teeOrder) t = int8_t(-t);
+  roundtest::ScoreboardWatch boards;
+  boards.Start();
   RoundNextTurn(&g_Round);
-  EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 1);
+  EXPECT_EQ(boards.BetweenHoles(), 1);
+  EXPECT_EQ(boards.FromMenu(), 0);
   EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -179,7 +183,7 @@ TEST_F(FlowTest, TheLastHoleOfTheRoundFinishesTheGame) {
   g_NetRoundInfo.substitute = 1;
   g_Round.currentHole = 3;
   RoundNextTurn(&g_Round);
-  EXPECT_EQ(latermodules::Count("ScoreboardShow"), 0);
+  EXPECT_EQ(boards.BetweenHoles(), 1);
   g_NetRoundInfo.substitute = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "shell/infopanel.h"
 #include "tests/round_logic/gamewindow.h"
 #include "tests/round_logic/latermodules.h"
+#include "tests/round_logic/scoreboardwatch.h"
 #include "tests/round_logic/windowfixture.h"
 #include "tests/common/device_root.h"
 #include "tests/round_view/viewdata.h"
@@ -70,9 +72,12 @@ class FullRoundTest : public DeviceRoot {
     roundtest::SetPlayValues();
     hwnd_ = roundtest::OpenGameWindow(u"RoundTestGame", GameWndProc);
     ASSERT_NE(hwnd_, nullptr);
+    boards_ = std::make_unique<roundtest::ScoreboardWatch>();
+    boards_->Start();
   }
   void TearDown() override {
     roundtest::CloseGameWindow(hwnd_);
+    boards_.reset();
     GeoSetSilent(0);
     DeviceRoot::TearDown();
   }
@@ -100,6 +105,7 @@ class FullRoundTest : public DeviceRoot {
   }
   HWND hwnd_ = nullptr;
   int holes_ = 1;
+  std::unique_ptr<roundtest::ScoreboardWatch> boards_;
 };
 
 class MalformedHoleTest : public FullRoundTest {
@@ -142,7 +148,7 @@ TEST_F(EighteenHoleTest, FourComputersHoleOutOnEveryHoleTheSameWayEachRun) {
     EXPECT_GE(first[k], 1) << "player " << k / 18 << " hole " << k % 18 + 1;
     EXPECT_LE(first[k], 15) << "player " << k / 18 << " hole " << k % 18 + 1;
   }
-  EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 18);
+  EXPECT_EQ(boards_->BetweenHoles(), 18);
   EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
   const DWORD took = plat::testing::Now();
   TearDown();
@@ -154,6 +160,7 @@ TEST_F(EighteenHoleTest, FourComputersHoleOutOnEveryHoleTheSameWayEachRun) {
 TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
   Start(2);
   bool shot = false, banner = false, result = false;
+  std::u16string bannerTitle;
   // The turn banner, and later a shot's result, as the popup shows them (looked at from the
   // popup's own loop, which runs the scripted actions).
   std::function<void()> look = [&] {
@@ -174,6 +181,9 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
       [&] {
         if (!shot && g_flightRunning && g_Ball.apexStage >= 3) {
           shot = true;
+          WCHAR title[64] = {};
+          GetWindowTextW(g_hwndMain, title, 64);
+          bannerTitle = title;
           plat::testing::SavePng(plat::testing::TempDir() + "/round_flight.png");
         }
         return plat::testing::QuitSeen();
@@ -193,11 +203,11 @@ TEST_F(FullRoundTest, ComputersPlayTheRoundToItsEnd) {
     EXPECT_GE(g_scoreCard.players[i].strokes[0], 2) << i;
     EXPECT_LE(g_scoreCard.players[i].strokes[0], 12) << i;
   }
+  EXPECT_EQ(bannerTitle.rfind(u"Ulmex-", 0), 0u);  // the turn titles the window
+  EXPECT_NE(bannerTitle.find(u" Turn"), std::u16string::npos);
   WCHAR title[64] = {};
   GetWindowTextW(g_hwndMain, title, 64);
-  const std::u16string t(title);
-  EXPECT_EQ(t.rfind(u"Ulmex-", 0), 0u);  // the last turn's banner titled the window
-  EXPECT_NE(t.find(u" Turn"), std::u16string::npos);
+  EXPECT_EQ(std::u16string(title), u"Test Course");  // then the scoreboard after the hole
   EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
 }
 

@@ -7,7 +7,6 @@
 #include "round/swing.h"
 #include "shell/appround.h"
 #include "shell/menubar.h"
-#include "shell/scoreboard.h"
 #include "shell/scorefiles.h"
 #include "shell/shellcalls.h"
 #include "shell/stats.h"
@@ -54,21 +53,10 @@ std::string Narrow(const char16_t* text) {
 using latermodules::Narrow;
 using latermodules::Record;
 
-void TutorialSetText(LPCWSTR text) { latermodules::Calls().push_back("TutorialSetText " + Narrow(text)); }
 
-int ScoreboardShow(HINSTANCE, HWND, int mode) {
-  Record("ScoreboardShow", mode);
-  return 1;
-}
 void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
-void TutorialAdvance() { Record("TutorialAdvance"); }
 
 
 
-int32_t TutorialFilterInput(UINT, WPARAM, LPARAM) { return 1; }
-int32_t LoadSaveDialogRun(HINSTANCE, HWND, SaveStateHookFn, int32_t save) {
-  Record("LoadSaveDialogRun", save);
-  return 0;
-}
 void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
 void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }

@@ -15,6 +15,7 @@
 #include "round/shot.h"
 #include "shell/scorecard.h"
 #include "tests/round_logic/latermodules.h"
+#include "tests/round_logic/scoreboardwatch.h"
 #include "tests/round_logic/windowfixture.h"
 #include "tests/round_physics/holefixture.h"
 
@@ -97,6 +98,8 @@ class RoundTest : public roundtest::HoleFixture {
 };
 
 TEST_F(RoundTest, ComputersHoleOutAndTheGameEnds) {
+  roundtest::ScoreboardWatch boards;
+  boards.Start();
   const std::vector<int> strokes = PlayHole(4, 7);
   ASSERT_EQ(strokes.size(), 4u);
   for (int i = 0; i < 4; ++i) {
@@ -105,7 +108,7 @@ TEST_F(RoundTest, ComputersHoleOutAndTheGameEnds) {
     EXPECT_LE(strokes[i], 12) << i;
     EXPECT_EQ(g_Players[i].totalStrokes, strokes[i]);
   }
-  EXPECT_EQ(latermodules::Count("ScoreboardShow 5"), 1);
+  EXPECT_EQ(boards.BetweenHoles(), 1);
   EXPECT_EQ(latermodules::Count("CongratulationsShow"), 1);  // the end of the game with its window
   EXPECT_TRUE(plat::testing::QuitSeen());
   EXPECT_EQ(g_flightRunning, 0);

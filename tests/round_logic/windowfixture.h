@@ -32,7 +32,7 @@ inline HWND OpenMainWindow(LPCWSTR cls, WNDPROC proc) {
   return g_hwndMain;
 }
 
-// Kills the round's timers, closes the window and empties the queue.
+// Kills the round's timers, closes the window and empties the queue (other windows painted).
 inline void CloseMainWindow(HWND hwnd) {
   GameTimerKillAll();
   GameTimerKill(TIMER_POPUP);
@@ -40,8 +40,8 @@ inline void CloseMainWindow(HWND hwnd) {
   DestroyWindow(hwnd);
   g_hwndMain = nullptr;
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (msg.message == WM_PAINT) DispatchMessageW(&msg);  // a window left to paint stays first
 }
 
 // Writes a text value under the game's registry key.

@@ -23,67 +23,11 @@
 #include "tests/round_logic/gamewindow.h"
 #include "tests/round_logic/latermodules.h"
 #include "tests/round_logic/windowfixture.h"
-#include "tests/round_view/viewdata.h"
+#include "tests/round_save/savegame_fixture.h"
 
 namespace {
 
-LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (MainWndProcRound(hwnd, message, wParam, lParam)) return 0;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-using roundtest::Str;
-
-
-// Three computers on an 18-hole test course under the main window's round procedure.
-class SaveGameTest : public DeviceRoot {
- protected:
-  void SetUp() override {
-    DeviceRoot::SetUp();
-    GeoSetSilent(1);
-    Put("Darudir/odata.bno", Str(assetlib::WriteObjb(viewtest::ObjectBank(true))));
-    Put("Darudir/tex8s.pkb", Str(assetlib::WriteTexturePack(viewtest::CourseTextures(true))));
-    coursewriter::CourseWriter course;
-    packlib::Bytes pars;
-    for (int hole = 1; hole <= 18; ++hole) {
-      course.AddHole(hole, viewtest::CourseHole());
-      pars.insert(pars.end(), {4, 0, 0, 0});
-    }
-    course.AddRecord("PARS", pars);
-    roundtest::AddCourseNames(course);
-    course.AddRecord("LOGO", {1});
-    course.AddRecord("LOGF", {1, 2, 3});
-    course.AddRecord("LOGM", {4, 5});
-    Put("Darudir/test.crs", Str(course.bytes()));
-    roundtest::SetPlayValues();
-    hwnd_ = roundtest::OpenGameWindow(u"SaveTestGame", GameWndProc);
-    ASSERT_NE(hwnd_, nullptr);
-  }
-  void TearDown() override {
-    roundtest::CloseGameWindow(hwnd_);
-    GeoSetSilent(0);
-    DeviceRoot::TearDown();
-  }
-  void Start() {
-    const char16_t* names[] = {u"Cpu one fifteen", u"Cpu2", u"Cpu3"};
-    ScoreCardClearPlayers();
-    for (int i = 0; i < 3; ++i) {
-      ScoreCardSetPlayer(i, names[i], PLAYER_COMPUTER, i);
-      ScoreCardSetPlayerType(i, PLAYER_COMPUTER);
-    }
-    IntervalTimersInit(&g_IntervalTimers);
-    WCHAR* path = new WCHAR[260];
-    lstrcpynW(path, u"\\Darudir\\test.crs", 260);
-    SetWindowLongPtrW(hwnd_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(path));
-    PostMessageW(hwnd_, WM_GAME_COMMAND, GCMD_START_ROUND, 0);
-  }
-  static int Total(int player) {
-    int sum = 0;
-    for (int h = 0; h < 18; ++h) sum += g_scoreCard.players[player].strokes[h];
-    return sum;
-  }
-  HWND hwnd_ = nullptr;
-};
+using savetest::SaveGameTest;
 
 TEST_F(SaveGameTest, SavedOnHoleTwoLoadsInANewRunAndFinishes) {
   Start();

@@ -31,6 +31,7 @@
 #include "tests/common/device_root.h"
 #include "tests/round_logic/gamewindow.h"
 #include "tests/round_logic/latermodules.h"
+#include "tests/round_logic/scoreboardwatch.h"
 #include "tests/round_logic/windowfixture.h"
 #include "tests/round_swing/tapper.h"
 #include "tests/round_view/viewdata.h"
@@ -71,6 +72,7 @@ class HumanHole : public DeviceRoot {
     ASSERT_FALSE(bank.empty());
     Put("Darudir/control.bmc", bank);
     Put("Darudir/chat.bmc", ReadHost(std::string(OX_GAMEDATA_DIR) + "/chat.bmc"));
+    Put("Darudir/scoreboard.bmc", ReadHost(std::string(OX_GAMEDATA_DIR) + "/scoreboard.bmc"));
     coursewriter::CourseWriter course;
     course.AddHole(1, viewtest::CourseHole());
     course.AddRecord("PARS", {4, 0, 0, 0});
@@ -132,6 +134,8 @@ class HumanHole : public DeviceRoot {
 };
 
 TEST_F(HumanHole, TapsPlayTheHoleToTheCup) {
+  roundtest::ScoreboardWatch boards(false);
+  boards.Start();
   Start();
   const bool acting = plat::testing::RunUntil(MayAct, 60000);
   for (const auto& box : plat::testing::MessageBoxes()) ADD_FAILURE() << std::string(box.text.begin(), box.text.end());
@@ -174,7 +178,7 @@ TEST_F(HumanHole, TapsPlayTheHoleToTheCup) {
   EXPECT_TRUE(g_Players[0].flags & PF_HOLED_OUT);
   EXPECT_GE(g_scoreCard.players[0].strokes[0], 2);
   EXPECT_EQ(g_scoreCard.players[0].strokes[0], turns);  // the card shows every stroke played
-  EXPECT_GE(latermodules::Count("ScoreboardShow"), 1);
+  EXPECT_EQ(boards.BetweenHoles(), 1);
 }
 
 // The gauge and the open menu, upright and Wide, as the player sees them.

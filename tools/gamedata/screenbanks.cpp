@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tools/gamedata/bankart.h"
+#include "tools/gamedata/loadsavebanks.h"
 
 namespace gamedata {
 namespace {
@@ -224,9 +225,12 @@ bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error) {
     const char* file;
     bool (*make)(Pictures*, std::string*);
   };
-  const Maker makers[3] = {{"start.bmc", StartBankPictures},
-                           {"csel.bmc", CourseSelectBankPictures},
-                           {"psel.bmc", PlayerSetupBankPictures}};
+  const Maker makers[] = {{"start.bmc", StartBankPictures},
+                          {"csel.bmc", CourseSelectBankPictures},
+                          {"psel.bmc", PlayerSetupBankPictures},
+                          {"loadgame.bmc", LoadGameBankPictures},
+                          {"savegame.bmc", SaveGameBankPictures},
+                          {"scoreboard.bmc", ScoreboardBankPictures}};
   for (const Maker& m : makers) {
     ScreenBank bank{m.file, {}, {}};
     if (!m.make(&bank.pictures, error)) return false;

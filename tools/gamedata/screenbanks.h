@@ -12,13 +12,14 @@ namespace gamedata {
 bool StartBankPictures(std::vector<BankPicture>* out, std::string* error);
 bool CourseSelectBankPictures(std::vector<BankPicture>* out, std::string* error);
 bool PlayerSetupBankPictures(std::vector<BankPicture>* out, std::string* error);
+bool ScoreboardBankPictures(std::vector<BankPicture>* out, std::string* error);  // 100 "scoreboard.bmc"
 
 struct ScreenBank {
   const char* file;
   std::vector<BankPicture> pictures;
   gfxlib::Bytes block;
 };
-// The three banks, built and written into blocks.
+// The banks of the menu screens and dialogs, built and written into blocks.
 bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error);
 
 }  // namespace gamedata
