@@ -11,10 +11,14 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
 #include "net/exchange.h"
+#include "net/netclient.h"
+#include "server/settings.h"
 #include "platform/net.h"
 #include "tools/gamedata/install.h"
 #include "tests/server/server_runner.h"
@@ -23,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-constexpr auto kLimit = std::chrono::minutes(4);  // wall-time bound of each process
+constexpr auto kLimit = std::chrono::minutes(8);  // wall-time bound of each process
 
 std::string HostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,6 +61,27 @@ std::vector<CardLine> ParseCard(const std::string& text) {
   return lines;
 }
 
+// The card lines without their kinds (each handheld sees its own player as
+// local and the others as remote).
+std::vector<std::pair<std::string, std::vector<int>>> Strokes(const std::vector<CardLine>& card) {
+  std::vector<std::pair<std::string, std::vector<int>>> out;
+  for (const CardLine& c : card) out.emplace_back(c.name, c.strokes);
+  return out;
+}
+
+// Every player (but one left out) has strokes on the first `holes` holes and
+// none after.
+void ExpectPlayed(const std::vector<CardLine>& card, int holes, const std::string& except = "") {
+  for (const CardLine& c : card) {
+    if (c.name == except) continue;
+    ASSERT_EQ(c.strokes.size(), 18u) << c.name;
+    for (int h = 0; h < 18; ++h) {
+      if (h < holes) EXPECT_GE(c.strokes[h], 1) << c.name << " hole " << h + 1;
+      else EXPECT_EQ(c.strokes[h], 0) << c.name << " hole " << h + 1;
+    }
+  }
+}
+
 // A game process of the driver under a scenario, on a fresh installed device root.
 struct Game {
   std::string root;
@@ -68,6 +93,8 @@ struct Game {
 
 class NetGames : public ::testing::Test {
  protected:
+  NetGames() = default;
+  explicit NetGames(std::function<void(ServerSettings*)> tweak) : run_(std::move(tweak)) {}
   void SetUp() override {
     ASSERT_TRUE(run_.ok()) << run_.error();
     // The players register first, as the registration dialog would.
@@ -143,7 +170,7 @@ class NetGames : public ::testing::Test {
     return g->exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   ServerRunner run_;
-  int wallMs_ = 200000;  // each process's own bound
+  int wallMs_ = 420000;  // each process's own bound
   std::vector<std::string> roots_;
   std::deque<Game> games_;
 };
@@ -168,20 +195,134 @@ TEST_F(NetGames, TwoGamesMeetInAChannelAndSeeEachOthersLineOnce) {
 
 TEST_F(NetGames, HostAndGuestPlayAThreeHoleRoundToTheSameScoreCard) {
   Register({u"ann", u"bob"});
-  Game* host = Start("host", "ann", {"2", "3"});
-  Game* guest = Start("guest", "bob", {"ann", "3"});
+  // The computer plays for both (a substitute slot each), on both handhelds
+  // in step through the server.
+  Game* host = Start("host", "ann", {"2", "3", "1", "substitute"});
+  Game* guest = Start("guest", "bob", {"ann", "3", "substitute"});
   EXPECT_EQ(Finish(host), 0) << host->Log();
   EXPECT_EQ(Finish(guest), 0) << guest->Log();
   const auto hostCard = ParseCard(host->File("card.txt")), guestCard = ParseCard(guest->File("card.txt"));
   ASSERT_EQ(hostCard.size(), 2u) << host->File("card.txt");
-  ASSERT_EQ(guestCard.size(), 2u) << guest->File("card.txt");
-  for (size_t p = 0; p < 2; ++p) {
-    EXPECT_EQ(hostCard[p].name, guestCard[p].name);
-    EXPECT_EQ(hostCard[p].strokes, guestCard[p].strokes) << hostCard[p].name;
-    ASSERT_EQ(hostCard[p].strokes.size(), 18u);
-    for (int h = 0; h < 3; ++h) EXPECT_GE(hostCard[p].strokes[h], 1) << "hole " << h + 1;
-    for (int h = 3; h < 18; ++h) EXPECT_EQ(hostCard[p].strokes[h], 0) << "hole " << h + 1;
-  }
+  EXPECT_EQ(Strokes(hostCard), Strokes(guestCard)) << host->File("card.txt") << guest->File("card.txt");
+  ExpectPlayed(hostCard, 3);
   EXPECT_EQ(hostCard[0].name, "ann");
   EXPECT_EQ(hostCard[1].name, "bob");
+}
+
+TEST_F(NetGames, FourPlayersWithASubstituteSlotChosenByEachGuestFinishTheHole) {
+  Register({u"ann", u"bob", u"cy", u"dee"});
+  Game* host = Start("host", "ann", {"4", "1", "3", "substitute"});
+  std::vector<Game*> guests;
+  for (const char* g : {"bob", "cy", "dee"}) guests.push_back(Start("guest", g, {"ann", "1", "substitute"}));
+  EXPECT_EQ(Finish(host), 0) << host->Log();
+  for (Game* g : guests) EXPECT_EQ(Finish(g), 0) << g->Log();
+  const auto card = ParseCard(host->File("card.txt"));
+  ASSERT_EQ(card.size(), 4u) << host->File("card.txt");
+  EXPECT_EQ(card[0].name, "ann");
+  for (const Game* g : guests) EXPECT_EQ(Strokes(ParseCard(g->File("card.txt"))), Strokes(card)) << g->File("card.txt");
+  ExpectPlayed(card, 1);
+}
+
+TEST_F(NetGames, AGuestKilledInTheSecondHoleIsDroppedAndTheOthersFinish) {
+  Register({u"ann", u"bob", u"cy"});
+  Game* host = Start("host", "ann", {"3", "2", "2", "substitute"});
+  Game* bob = Start("guest", "bob", {"ann", "2", "substitute"});
+  Game* cy = Start("guest", "cy", {"ann", "2", "substitute", "mark"});
+  // cy's handheld goes away in the middle of the second hole.
+  const auto end = std::chrono::steady_clock::now() + kLimit;
+  while (cy->File("hole2.txt").empty() && std::chrono::steady_clock::now() < end && waitpid(cy->pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(cy->File("hole2.txt").empty()) << cy->Log();
+  kill(cy->pid, SIGKILL);
+  Finish(cy);
+  EXPECT_EQ(Finish(host), 0) << host->Log();
+  EXPECT_EQ(Finish(bob), 0) << bob->Log();
+  for (const Game* g : {host, bob}) {
+    SCOPED_TRACE(g->root);
+    EXPECT_NE(g->File("boxes.txt").find("[cy] Dropped"), std::string::npos) << g->File("boxes.txt");
+  }
+  const auto hostCard = ParseCard(host->File("card.txt")), bobCard = ParseCard(bob->File("card.txt"));
+  ASSERT_EQ(hostCard.size(), 3u) << host->File("card.txt");
+  EXPECT_EQ(Strokes(hostCard), Strokes(bobCard));
+  ExpectPlayed(hostCard, 2, "cy");
+}
+
+namespace {
+
+// The "SERN" record of a course file: its serial number; 0 when missing.
+uint32_t CourseSerial(const std::string& file) {
+  const size_t at = file.find("SERN");
+  if (at == std::string::npos || at + 8 > file.size()) return 0;
+  uint32_t serial = 0;
+  std::memcpy(&serial, file.data() + at + 4, 4);
+  return serial;
+}
+
+// A session of the test's own on the server, logged in.
+bool LogIn(CNetSession* s, const std::string& address, WORD port, const char* id) {
+  s->Init();
+  s->waitMode = NET_WAIT_POLL;
+  ServerInfo info{};
+  if (!s->ConnectDotted(address.c_str(), port) || !s->CheckService() || !s->QueryServerInfo(&info)) return false;
+  s->Disconnect();
+  return s->ConnectServerInfo(&info) && s->Login(id, "pw");
+}
+
+}  // namespace
+
+class TourGames : public NetGames {
+ protected:
+  TourGames()
+      : NetGames([](ServerSettings* s) {
+          TourSetting t;
+          const uint32_t serial = CourseSerial(HostFile(std::string(OX_GAMEDATA_DIR) + "/oxdefault.crs"));
+          if (serial && TourFromText("Spring Open|" + std::to_string(serial) + "|5000|72|1|2|2", &t))
+            s->tours.push_back(t);
+        }) {}
+};
+
+TEST_F(TourGames, EntrantsPlayTheTourGameAndTheRankingHoldsEveryHole) {
+  Register({u"ann", u"bob", u"eve"});
+  Game* ann = Start("tour", "ann", {"Spring Open"});
+  Game* bob = Start("tour", "bob", {"Spring Open"});
+  EXPECT_EQ(Finish(ann), 0) << ann->Log();
+  EXPECT_EQ(Finish(bob), 0) << bob->Log();
+  const auto annCard = ParseCard(ann->File("card.txt")), bobCard = ParseCard(bob->File("card.txt"));
+  ASSERT_EQ(annCard.size(), 2u) << ann->File("card.txt");
+  EXPECT_EQ(Strokes(annCard), Strokes(bobCard));
+  ExpectPlayed(annCard, 2);  // the tour's holes
+  // The ranking, asked of the tour manager: one line per player with the
+  // strokes and the holes each one's game reported.
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(0x0101, &wsa), 0);
+  CNetSession eve;
+  ASSERT_TRUE(LogIn(&eve, run_.address(), WORD(run_.port()), "eve"));
+  const NetTourRankQuery q{1, 40};
+  ASSERT_EQ(eve.SendCommand("TourManager", TOURCMD_QUERY_RANK, sizeof q, &q), 1);
+  std::map<std::string, std::pair<int, int>> ranks;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ranks.size() < 2 && std::chrono::steady_clock::now() < end) {
+    eve.Pump(FALSE);
+    while (const NetPacketHeader* h = eve.GetMessage(TRUE)) {
+      NetMessage m;
+      NetCommand cmd;
+      TourRankEntry e;
+      if (!NetMessageFromBytes(h, NET_HEADER_SIZE + h->length, &m) || !NetReadCommand(m, &cmd) ||
+          !NetReadTourRank(cmd, &e))
+        continue;
+      std::u16string name;
+      for (size_t i = 0; i < 8 && e.name[i]; ++i) name += e.name[i];
+      ranks[plat::Utf16ToUtf8(name)] = {e.first, e.second};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  eve.Disconnect();
+  WSACleanup();
+  ASSERT_EQ(ranks.size(), 2u);
+  for (const CardLine& c : annCard) {
+    int total = 0;
+    for (int s : c.strokes) total += s;
+    EXPECT_EQ(ranks[c.name].first, total) << c.name;
+    EXPECT_EQ(ranks[c.name].second, 2) << c.name << ": every hole reported";
+  }
 }

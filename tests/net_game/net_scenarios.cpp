@@ -2,6 +2,7 @@
 // title's Network button and the login dialog, then meets the other players
 // in the lobby, a game room or a tour lobby and plays on as a player would.
 // Arguments: SERVER PORT USER PASSWORD, then the scenario's own.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,12 +93,40 @@ bool ChooseListed(const std::u16string& name) {
 void Note(const std::u16string& file, const std::string& text) { gamedrive::WriteDeviceFile(file, text); }
 
 // The round from its start to its end: the first HOLES holes, local turns
-// played by taps (by the computer on a substitute slot), the card written.
-void PlayRound(Script& s, const gamedrive::ScenarioArgs& a, int holes) {
+// played by taps, or by the computer on a substitute slot; the card written.
+// On a substitute slot the message boxes seen go to "\boxes.txt" as they come.
+void PlayRound(Script& s, const gamedrive::ScenarioArgs& a, int holes, bool substitute) {
   s.WaitFor("the round", gamedrive::InRound, 60000).Then(gamedrive::LimitHoles(holes));
   s.Do("note the start", [] { Note(u"\\started.txt", "started"); });
-  s.Then(gamedrive::PlayHumanTurnsToEnd(15 * 60 * 1000));
   a.options->cardFile = u"\\card.txt";
+  if (!substitute) {
+    s.Then(gamedrive::PlayHumanTurnsToEnd(15 * 60 * 1000));
+    return;
+  }
+  auto seen = std::make_shared<size_t>(0);
+  s.WaitForEnd("the round's end", 15 * 60 * 1000, [seen] {
+    const std::vector<std::string> boxes = gamedrive::MessageBoxTexts();
+    if (boxes.size() == *seen) return;
+    *seen = boxes.size();
+    std::string text;
+    for (const std::string& b : boxes) text += b + "\n";
+    Note(u"\\boxes.txt", text);
+  });
+}
+
+// The options after the scenario's fixed arguments.
+bool Option(const gamedrive::ScenarioArgs& a, size_t from, const std::u16string& name) {
+  for (size_t i = from; i < a.args.size(); ++i)
+    if (a.args[i] == name) return true;
+  return false;
+}
+
+// The computer plays this handheld's own slot: skill 5 chosen for it.
+void ChooseSubstitute() {
+  const int own = OwnRoomSlot();
+  if (own < 0) return gamedrive::Fail("no slot of this handheld in the room");
+  g_roomInfo->slotFlags[own] = WORD((g_roomInfo->slotFlags[own] & ~7) | ROOM_SKILL_SUBSTITUTE);
+  RoomBroadcastChange();
 }
 
 // Once the round is on its second hole (a stroke played there), a device file
@@ -115,10 +144,13 @@ void MarkSecondHole(Script& s) {
 }  // namespace
 
 // The host of a networked round: a game for PLAYERS created in the lobby,
-// started once every other player holds a slot with the course; HOLES holes.
-//   host SERVER PORT USER PASSWORD PLAYERS HOLES
+// started once every other player holds a slot with the course and
+// SUBSTITUTES guests have chosen the computer for theirs; HOLES holes; with
+// "substitute" the computer plays the host's slot too.
+//   host SERVER PORT USER PASSWORD PLAYERS HOLES SUBSTITUTES [substitute]
 GAME_SCENARIO(host) {
-  const int players = Number(args, 4, 2), holes = Number(args, 5, 3);
+  const int players = Number(args, 4, 2), holes = Number(args, 5, 3), substitutes = Number(args, 6, 0);
+  const bool substitute = Option(args, 7, u"substitute");
   script.Then(LogIn(args))
       .Do("create a game", [] { PostMessageW(Lobby(), WM_COMMAND, IDC_LOBBY_CREATE_GAME, 0); })
       .WaitFor("the create-game dialog", [] { return DialogWith(IDC_CREATE_NAME) != nullptr; })
@@ -129,17 +161,20 @@ GAME_SCENARIO(host) {
       })
       .WaitFor("the room", [] { return Room() != nullptr; }, 15000)
       .WaitFor("every player in the room",
-               [players] {
+               [players, substitutes] {
                  if (!g_roomInfo) return false;
-                 int in = 0;
-                 for (int i = 0; i < players; ++i)
+                 int in = 0, subs = 0;
+                 for (int i = 0; i < players; ++i) {
                    in += (g_roomInfo->slotFlags[i] & ROOM_SLOT_OCCUPIED) && g_roomInfo->slotBytes[i] >= g_roomInfo->courseSize;
-                 return in == players;
+                   subs += i > 0 && (g_roomInfo->slotFlags[i] & 7) == ROOM_SKILL_SUBSTITUTE;
+                 }
+                 return in == players && subs == substitutes;
                },
                120000)
-      .Do("screenshot", [] { gamedrive::Screenshot("net_game_room.png"); })
-      .Do("start", [] { PostMessageW(Room(), WM_COMMAND, IDC_ROOM_START, 0); });
-  PlayRound(script, args, holes);
+      .Do("screenshot", [] { gamedrive::Screenshot("net_game_room.png"); });
+  if (substitute) script.Do("the computer plays this slot", ChooseSubstitute);
+  script.Do("start", [] { PostMessageW(Room(), WM_COMMAND, IDC_ROOM_START, 0); });
+  PlayRound(script, args, holes, substitute);
 }
 
 // A guest of a networked round: the host's game chosen from the channel list;
@@ -149,32 +184,89 @@ GAME_SCENARIO(host) {
 GAME_SCENARIO(guest) {
   const std::u16string game = Arg(args, 4) + u"'s Game";
   const int holes = Number(args, 5, 3);
-  bool substitute = false, mark = false;
-  for (size_t i = 6; i < args.args.size(); ++i) {
-    substitute |= args.args[i] == u"substitute";
-    mark |= args.args[i] == u"mark";
-  }
+  const bool substitute = Option(args, 6, u"substitute"), mark = Option(args, 6, u"mark");
+  // The join is asked for once (again only when the lobby came back); the
+  // channel list is refreshed until the game shows. The room may come and go
+  // between two looks when the host starts at once, so the round counts too.
+  auto asked = std::make_shared<bool>(false);
   script.Then(LogIn(args))
       .Until("join the game",
-             [game] {
-               if (Room()) return true;
+             [game, asked] {
+               if (Room() || gamedrive::InRound()) return true;
                if (DialogWith(IDC_CHANNEL_LIST)) return ChooseListed(game), false;
-               if (HWND lobby = Lobby()) PostMessageW(lobby, WM_COMMAND, IDC_LOBBY_JOIN_GAME, 0);
+               HWND lobby = Lobby();
+               if (!lobby) *asked = false;
+               else if (!*asked) {
+                 *asked = true;
+                 PostMessageW(lobby, WM_COMMAND, IDC_LOBBY_JOIN_GAME, 0);
+               }
                return false;
              },
              120000)
-      .WaitFor("a slot in the room", [] { return g_roomInfo && OwnRoomSlot() > 0; }, 15000);
-  if (substitute)
-    script.Do("the computer plays this slot", [] {
-      const int own = OwnRoomSlot();
-      g_roomInfo->slotFlags[own] = WORD((g_roomInfo->slotFlags[own] & ~7) | ROOM_SKILL_SUBSTITUTE);
-      RoomBroadcastChange();
-    });
+      .WaitFor("a slot in the room", [] { return gamedrive::InRound() || (g_roomInfo && OwnRoomSlot() > 0); }, 15000);
+  if (substitute) script.Do("the computer plays this slot", ChooseSubstitute);
   if (mark) {
     script.WaitFor("the round", gamedrive::InRound, 120000);
     MarkSecondHole(script);
   }
-  PlayRound(script, args, holes);
+  PlayRound(script, args, holes, substitute);
+}
+
+// A tour entrant: the tour channel NAME chosen in the lobby, the tour lobby's
+// Entry, then the tour game the manager starts, as its host or as a guest,
+// with the computer playing this handheld's slot; the round plays the tour's
+// holes.
+//   tour SERVER PORT USER PASSWORD NAME
+GAME_SCENARIO(tour) {
+  const std::u16string name = Arg(args, 4);
+  auto asked = std::make_shared<bool>(false);
+  struct Game {
+    bool chosen = false, started = false;
+  };
+  auto game = std::make_shared<Game>();
+  script.Then(LogIn(args))
+      .Until("into the tour lobby",
+             [name, asked] {
+               if (TourCurrentInfo()) return true;
+               if (DialogWith(IDC_CHANNEL_LIST)) return ChooseListed(name), false;
+               HWND lobby = Lobby();
+               if (lobby && !*asked) {
+                 *asked = true;
+                 PostMessageW(lobby, WM_COMMAND, IDC_LOBBY_TOUR, 0);
+               }
+               return false;
+             },
+             60000)
+      .Do("screenshot", [] { gamedrive::Screenshot("net_game_tour_lobby.png"); })
+      .Do("entry", [] {
+        for (const plat::testing::WindowInfo& w : plat::testing::WindowTree())
+          if (w.id == IDC_TOUR_USERS && !GetDlgItem(GetParent(w.hwnd), IDC_LOBBY_TITLE))
+            PostMessageW(GetParent(w.hwnd), WM_COMMAND, IDC_TOUR_ENTRY, 0);
+      })
+      .Until("the tour game",
+             [game] {
+               if (gamedrive::InRound()) return true;
+               HWND room = Room();
+               if (!room || !g_roomInfo) return false;
+               if (!game->chosen && OwnRoomSlot() >= 0) {
+                 game->chosen = true;
+                 ChooseSubstitute();
+               }
+               const bool host = std::strncmp(g_roomInfo->host, g_netClient.ownId, NET_USERID_SIZE) == 0;
+               if (!host || game->started) return false;
+               int in = 0, subs = 0;
+               for (DWORD i = 0; i < g_roomInfo->slotCount && i < ROOM_MAX_SLOTS; ++i) {
+                 in += (g_roomInfo->slotFlags[i] & ROOM_SLOT_OCCUPIED) && g_roomInfo->slotBytes[i] >= g_roomInfo->courseSize;
+                 subs += (g_roomInfo->slotFlags[i] & 7) == ROOM_SKILL_SUBSTITUTE;
+               }
+               if (in == int(g_roomInfo->slotCount) && subs == in) {
+                 game->started = true;
+                 PostMessageW(room, WM_COMMAND, IDC_ROOM_START, 0);
+               }
+               return false;
+             },
+             180000);
+  PlayRound(script, args, 18, true);
 }
 
 // Two players meet in the chat channel "Meet" (the creator makes it), each
