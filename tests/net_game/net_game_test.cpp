@@ -27,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-constexpr auto kLimit = std::chrono::minutes(8);  // wall-time bound of each process
+constexpr auto kLimit = std::chrono::minutes(12);  // wall-time bound of each process
 
 std::string HostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -245,6 +245,25 @@ TEST_F(NetGames, AGuestKilledInTheSecondHoleIsDroppedAndTheOthersFinish) {
   ASSERT_EQ(hostCard.size(), 3u) << host->File("card.txt");
   EXPECT_EQ(Strokes(hostCard), Strokes(bobCard));
   ExpectPlayed(hostCard, 2, "cy");
+}
+
+TEST_F(NetGames, TheHostsCourseFileTravelsWholeToAGuest) {
+  Register({u"ann", u"bob"});
+  wallMs_ = 660000;  // a course file of some 3 MB in blocks of 400 bytes
+  Game* host = Start("serve", "ann", {});
+  Game* guest = Start("fetch", "bob", {"ann"});
+  EXPECT_EQ(Finish(guest), 0) << guest->Log();
+  EXPECT_EQ(Finish(host), 0) << host->Log();
+  // The room's course, whichever the create-game dialog offered first.
+  int fetched = 0;
+  for (const char* name : {"oxdefault.crs", "mirage.crs", "saltmere.crs"}) {
+    const std::string got = guest->File(std::string("Fetched/") + name);
+    if (got.empty()) continue;
+    ++fetched;
+    EXPECT_TRUE(got == HostFile(std::string(OX_GAMEDATA_DIR) + "/" + name)) << name << " differs";
+    EXPECT_TRUE(guest->File(std::string("Fetched/") + name + ".part").empty()) << "no partial file left";
+  }
+  EXPECT_EQ(fetched, 1);
 }
 
 namespace {

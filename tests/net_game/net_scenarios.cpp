@@ -13,6 +13,7 @@
 #include "net/netdialogs.h"
 #include "net/tour.h"
 #include "platform/base.h"
+#include "round/gametimer.h"
 #include "platform/testing.h"
 #include "shell/mainwnd.h"
 #include "shell/screens.h"
@@ -141,6 +142,38 @@ void MarkSecondHole(Script& s) {
           15 * 60 * 1000);
 }
 
+// From the lobby into the host's game room: the join is asked for once (again
+// only when the lobby came back) and the channel list refreshed until the
+// game shows. The room may come and go between two looks when the host starts
+// at once, so the round counts too.
+Script JoinGame(const std::u16string& game) {
+  auto asked = std::make_shared<bool>(false);
+  Script s;
+  s.Until("join the game",
+          [game, asked] {
+            if (Room() || gamedrive::InRound()) return true;
+            if (DialogWith(IDC_CHANNEL_LIST)) return ChooseListed(game), false;
+            HWND lobby = Lobby();
+            if (!lobby) *asked = false;
+            else if (!*asked) {
+              *asked = true;
+              PostMessageW(lobby, WM_COMMAND, IDC_LOBBY_JOIN_GAME, 0);
+            }
+            return false;
+          },
+          120000)
+      .WaitFor("a slot in the room", [] { return gamedrive::InRound() || (g_roomInfo && OwnRoomSlot() > 0); }, 15000);
+  return s;
+}
+
+// The room's course file name.
+std::u16string RoomCourse() {
+  std::u16string name;
+  for (size_t i = 0; g_roomInfo && i < NET_FILE_NAME_MAX && g_roomInfo->courseFile[i]; ++i)
+    name += WCHAR(g_roomInfo->courseFile[i]);
+  return name;
+}
+
 }  // namespace
 
 // The host of a networked round: a game for PLAYERS created in the lobby,
@@ -185,31 +218,68 @@ GAME_SCENARIO(guest) {
   const std::u16string game = Arg(args, 4) + u"'s Game";
   const int holes = Number(args, 5, 3);
   const bool substitute = Option(args, 6, u"substitute"), mark = Option(args, 6, u"mark");
-  // The join is asked for once (again only when the lobby came back); the
-  // channel list is refreshed until the game shows. The room may come and go
-  // between two looks when the host starts at once, so the round counts too.
-  auto asked = std::make_shared<bool>(false);
-  script.Then(LogIn(args))
-      .Until("join the game",
-             [game, asked] {
-               if (Room() || gamedrive::InRound()) return true;
-               if (DialogWith(IDC_CHANNEL_LIST)) return ChooseListed(game), false;
-               HWND lobby = Lobby();
-               if (!lobby) *asked = false;
-               else if (!*asked) {
-                 *asked = true;
-                 PostMessageW(lobby, WM_COMMAND, IDC_LOBBY_JOIN_GAME, 0);
-               }
-               return false;
-             },
-             120000)
-      .WaitFor("a slot in the room", [] { return gamedrive::InRound() || (g_roomInfo && OwnRoomSlot() > 0); }, 15000);
+  script.Then(LogIn(args)).Then(JoinGame(game));
   if (substitute) script.Do("the computer plays this slot", ChooseSubstitute);
   if (mark) {
     script.WaitFor("the round", gamedrive::InRound, 120000);
     MarkSecondHole(script);
   }
   PlayRound(script, args, holes, substitute);
+}
+
+// Back from the lobby to the title, and out (the input panel is still up
+// over the title's buttons: Exit by its command).
+Script LeaveToTheEnd() {
+  Script s;
+  s.Until("back to the title",
+          [] {
+            if (gamedrive::OnTitle()) return true;
+            if (HWND room = Room()) PostMessageW(room, WM_COMMAND, IDCANCEL, 0);
+            else if (HWND lobby = Lobby()) PostMessageW(lobby, WM_COMMAND, IDCANCEL, 0);
+            return false;
+          },
+          30000)
+      .Do("exit", [] { PostMessageW(g_hwndScreen, WM_COMMAND, IDB_TITLE_EXIT, 0); })
+      .WaitForEnd("the program's end", 10000);
+  return s;
+}
+
+// The host of a room that serves its course file: it waits for a guest and
+// then for that guest to leave again, and ends.
+//   serve SERVER PORT USER PASSWORD
+GAME_SCENARIO(serve) {
+  script.Then(LogIn(args))
+      .Do("create a game", [] { PostMessageW(Lobby(), WM_COMMAND, IDC_LOBBY_CREATE_GAME, 0); })
+      .WaitFor("the create-game dialog", [] { return DialogWith(IDC_CREATE_NAME) != nullptr; })
+      .Do("two players and create", [] {
+        HWND d = DialogWith(IDC_CREATE_NAME);
+        SendDlgItemMessageW(d, IDC_CREATE_PLAYERS, CB_SETCURSEL, 1, 0);
+        PostMessageW(d, WM_COMMAND, IDC_CREATE_OK, 0);
+      })
+      .WaitFor("a guest", [] { return g_roomInfo && (g_roomInfo->slotFlags[1] & ROOM_SLOT_OCCUPIED); }, 120000)
+      .WaitFor("the guest gone", [] { return g_roomInfo && !(g_roomInfo->slotFlags[1] & ROOM_SLOT_OCCUPIED); }, 640000)
+      .Then(LeaveToTheEnd());
+}
+
+// A guest that fetches the room's course file from the host into the
+// folder "\Fetched" (nothing in the game starts a transfer: this scenario
+// does), then leaves. A block of 400 bytes takes one reply wait, so a course
+// of some 3 MB takes minutes.
+//   fetch SERVER PORT USER PASSWORD HOST
+GAME_SCENARIO(fetch) {
+  const std::u16string game = Arg(args, 4) + u"'s Game";
+  script.Then(LogIn(args))
+      .Then(JoinGame(game))
+      .Do("ask for the course file", [] {
+        CreateDirectoryW(u"\\Fetched", nullptr);
+        const int opened = g_netClient.RequestCourseFile(RoomCourse().c_str(), u"\\Fetched\\");
+        if (opened != 1) return gamedrive::Fail("the host did not open the file: " + std::to_string(opened));
+        SetTimer(Room(), TIMER_FILE_TRANSFER, 50, nullptr);
+      })
+      .WaitFor("the whole file",
+               [] { return g_roomInfo && gamedrive::DeviceFile(u"\\Fetched\\" + RoomCourse()).size() == g_roomInfo->courseSize; },
+               600000)
+      .Then(LeaveToTheEnd());
 }
 
 // A tour entrant: the tour channel NAME chosen in the lobby, the tour lobby's
