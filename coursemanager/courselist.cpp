@@ -51,6 +51,15 @@ int IndexOf(HWND hwnd) {
   return -1;
 }
 
+}  // namespace
+
+void CourseSizeText(char* out, size_t cap, DWORD fileSize, DWORD storeBytes) {
+  unsigned percent = storeBytes ? unsigned(uint64_t(fileSize) * 100 / storeBytes) : 0;
+  // Kilobytes rounded to the nearest: 1536 bytes show as 2k.
+  std::snprintf(out, cap, "%uk : %u%% of storage if downloaded", unsigned((uint64_t(fileSize) + 512) >> 10), percent);
+}
+
+namespace {
 void PaintItem(HWND hwnd, CourseListItem* item) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -67,10 +76,7 @@ void PaintItem(HWND hwnd, CourseListItem* item) {
   std::snprintf(text, sizeof(text), "%s , par %d", item->name, item->totalPar);
   TextOutA(dc, 85, 10, text, int(std::strlen(text)));
   SetTextColor(dc, RGB(128, 128, 128));
-  DWORD store = g_gauge ? g_gauge->m_storeBytes : 0;
-  unsigned percent = store ? unsigned(uint64_t(item->fileSize) * 100 / store) : 0;
-  std::snprintf(text, sizeof(text), "%uk : %u%% of storage if downloaded", unsigned((item->fileSize + 512) >> 10),
-                percent);
+  CourseSizeText(text, sizeof(text), item->fileSize, g_gauge ? g_gauge->m_storeBytes : 0);
   TextOutA(dc, 85, 25, text, int(std::strlen(text)));
   if (item->logo) item->logo->Draw(dc, 40, (rc.bottom - item->logo->height) / 2);
   CPlainBitmap& box = (item->flags & ITEM_SELECTED) ? g_checked : g_unchecked;

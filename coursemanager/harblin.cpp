@@ -3,10 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "coursemanager/coursesync.h"
 #include "coursemanager/devicelink.h"
+#include "coursemanager/onlinedlg.h"
+#include "coursemanager/syncdlg.h"
+#include "coursemanager/userrecords.h"
 #include "library/desktop/desktoplib.h"
 
 namespace harblin {
@@ -14,7 +18,6 @@ namespace harblin {
 CDevStatView* g_gauge = nullptr;
 
 namespace {
-const char kAppTitle[] = "Ulmex Course Manager";
 
 HFONT GaugeFont() { return RotCreateFont("tahoma", 15, 400, FALSE, 0); }
 
@@ -33,6 +36,23 @@ void ReadStoreInfo(HWND) {
 
 // ---------------------------------------------------------------------------
 // Storage gauge
+
+GaugeLayout LayoutGauge(const RECT& client, int captionBottom, DWORD store, DWORD other, DWORD selected) {
+  GaugeLayout g{};
+  g.frame = RECT{client.left + 4, captionBottom + 5, client.right - 4, client.bottom - 2};
+  const int w = g.frame.right - g.frame.left;
+  for (int i = 0, x = g.frame.left + w / 8; i < 7; ++i, x += w / 8) g.ticks[i] = x;
+  // No bars for an unknown store size: they would divide by it.
+  g.bars = store != 0;
+  g.otherEnd = g.selectedEnd = g.frame.left + 1;
+  if (!g.bars) return g;
+  g.otherEnd = g.frame.left + int(double(w) * other / store);
+  g.selectedEnd = g.otherEnd + (selected ? int(double(w) * selected / store) : 0);
+  double f = (double(other) + selected) / store;
+  std::snprintf(g.text, sizeof g.text, "%d%%", int(f * 100));
+  g.inside = f >= 0.5;
+  return g;
+}
 
 IMPLEMENT_DYNCREATE(CDevStatView, CView)
 
@@ -89,7 +109,8 @@ void CDevStatView::OnDraw(CDC* dc) {
   int captionHeight = caption.bottom - caption.top;
   caption = RECT{c.left, c.top + 3, c.right, c.top + 3 + captionHeight};
   DrawTextA(hdc, "My Pocket PC", -1, &caption, DT_CENTER);
-  int left = c.left + 4, top = caption.bottom + 5, right = c.right - 4, bottom = c.bottom - 2;
+  GaugeLayout g = LayoutGauge(c, caption.bottom, m_connected ? m_storeBytes : 0, m_otherBytes, m_selectedBytes);
+  const int left = g.frame.left, top = g.frame.top, right = g.frame.right, bottom = g.frame.bottom;
   HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
   HGDIOBJ oldPen = SelectObject(hdc, m_connected ? GetStockObject(BLACK_PEN) : grey);
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(m_connected ? WHITE_BRUSH : LTGRAY_BRUSH));
@@ -99,36 +120,27 @@ void CDevStatView::OnDraw(CDC* dc) {
   LineTo(hdc, right - 1, top);
   MoveToEx(hdc, left, top - 8, nullptr);
   LineTo(hdc, left, top);
-  int step = (right - left) / 8;
-  for (int i = 1, x = left + step; i <= 7; ++i, x += step) {
+  for (int x : g.ticks) {
     MoveToEx(hdc, x, top - 4, nullptr);
     LineTo(hdc, x, top);
   }
-  if (m_connected && m_storeBytes) {
-    int w = right - left;
-    int end = left + int(double(w) * m_otherBytes / m_storeBytes);
-    RECT other{left + 1, top + 1, end, bottom - 1};
+  if (g.bars) {
+    RECT other{left + 1, top + 1, g.otherEnd, bottom - 1};
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     FillRect(hdc, &other, blue);
     DeleteObject(blue);
     if (m_selectedBytes) {
-      int selEnd = end + int(double(w) * m_selectedBytes / m_storeBytes);
-      RECT sel{end, top + 1, selEnd, bottom - 1};
+      RECT sel{g.otherEnd, top + 1, g.selectedEnd, bottom - 1};
       HBRUSH light = CreateSolidBrush(RGB(0, 128, 255));
       FillRect(hdc, &sel, light);
       DeleteObject(light);
-      end = selEnd;
     }
-    double f = (double(m_otherBytes) + m_selectedBytes) / m_storeBytes;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d%%", int(f * 100));
-    bool inside = f >= 0.5;
     CPlainBitmap label;
-    if (BitmapCreateText(&label, text, hdc, font, inside ? RGB(255, 255, 255) : RGB(0, 0, 0),
-                         inside ? RGB(0, 0, 0) : RGB(255, 255, 255))) {
+    if (BitmapCreateText(&label, g.text, hdc, font, g.inside ? RGB(255, 255, 255) : RGB(0, 0, 0),
+                         g.inside ? RGB(0, 0, 0) : RGB(255, 255, 255))) {
       int y = top + (bottom - top - label.height) / 2;
-      int x = inside ? end - label.width : end;
-      label.DrawPart(hdc, x, y, label.width, label.height, 0, 0, inside ? SRCPAINT : SRCAND);
+      int x = g.inside ? g.selectedEnd - label.width : g.selectedEnd;
+      label.DrawPart(hdc, x, y, label.width, label.height, 0, 0, g.inside ? SRCPAINT : SRCAND);
       label.Free();
     }
   }
@@ -316,12 +328,8 @@ void CMainFrame::SetConnectState(int connect) {
   bool connected = false;
   if (connect) {
     m_connected = 1;
-    int result = RESULT_DEVICE_ERROR;
-    if (RapiConnect(1) == 0) {
-      CWaitCursor wait;
-      result = SyncDeviceCourses(nullptr);
-      RapiDisconnect();
-    }
+    CSyncDeviceDlg sync(this);
+    int result = int(sync.DoModal());
     if (result != 0) {
       MessageBoxA(m_hWnd, "Communication Error", "Syncronize", MB_ICONERROR);
     } else if (m_gauge->Connect() && view && view->FillCourseList()) {
@@ -367,12 +375,8 @@ void CMainFrame::OnUpdateDevice() {
     SetConnectState(1);
     return;
   }
-  int result = RESULT_DEVICE_ERROR;
-  if (RapiConnect(1) == 0) {
-    std::atomic<bool> cancel{false};
-    result = UpdateDeviceCourses(courses, UpdateProgress{}, cancel);
-    RapiDisconnect();
-  }
+  CUpdateDeviceDlg update(this, std::move(courses));
+  int result = int(update.DoModal());
   SetConnectState(result == 0 ? 1 : 0);
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -401,11 +405,157 @@ void CMainFrame::OnDeleteCourse() {
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
+void CMainFrame::OpenScoreSite() {
+  char url[256] = {};
+  LoadStringA(AfxGetInstanceHandle(), 61215, url, sizeof url);
+  ShellExecuteA(m_hWnd, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// The upload of the logged-in user's records; false when the login dialog was
+// shown again and its new result is in *action.
+namespace {
+// The device's last upload time as it was before an upload step; put back
+// when the server did not take the records, so that they stay new.
+struct UploadTimeGuard {
+  bool had = false;
+  DWORD time = 0;
+  bool kept = false;
+  UploadTimeGuard() {
+    if (RapiConnect(1) != 0) return;
+    had = DeviceRegReadDword("UTIME", &time);
+    RapiDisconnect();
+  }
+  ~UploadTimeGuard() { Restore(); }
+  void Restore() {
+    if (kept) return;
+    kept = true;
+    if (RapiConnect(1) != 0) return;
+    if (had) DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&time), 4);
+    else DeviceRegDelete(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME");
+    RapiDisconnect();
+  }
+};
+}  // namespace
+
+bool CMainFrame::UploadStep(GoOnlineState* st, int* action) {
+  DWORD code = 0;
+  UploadTimeGuard uploadTime;
+  BYTE* form = BuildScoreUpload(&code, st->userId, st->password, m_hWnd, EXCHANGE_MAX_PAYLOAD);
+  uploadTime.kept = !form;  // nothing was to be sent, or nothing was marked
+  if (!form) {
+    if (code == UPLOAD_NOTHING_NEW) {
+      MessageBoxA(m_hWnd, "Nothing to update!", "Going Online", MB_OK);
+      OpenScoreSite();
+    } else if (code != UPLOAD_TOO_BIG) {
+      SetConnectState(0);
+    }
+    return true;
+  }
+  std::unique_ptr<BYTE[]> owned(form);
+  for (;;) {
+    const char* error = nullptr;
+    int r = UploadScores(this, st->userId, st->password, form, code, &error);
+    uploadTime.kept = r == 0 || r == 1;
+    if (r == 0) {
+      MessageBoxA(m_hWnd, "Successfuly update.", "Information", MB_OK);
+      OpenScoreSite();
+    } else if (r == 1) {
+      if (MessageBoxA(m_hWnd, "Your rank/score is changed. Do you want to see it?", "Information",
+                      MB_YESNO | MB_ICONQUESTION) == IDYES)
+        OpenScoreSite();
+    } else if (r == 2 || r == 3) {
+      MessageBoxA(m_hWnd, error, "Login error", MB_OK);
+      uploadTime.Restore();  // the records stay new for the next login
+      *action = RunLogin(st);
+      return false;
+    } else if (r == EXCHANGE_NETWORK_ERROR) {
+      CNetworkErrorDlg retry(this);
+      if (retry.DoModal() == RESULT_TRY_AGAIN) continue;
+    }
+    return true;
+  }
+}
+
+void CMainFrame::RegisterStep() {
+  CRegisterUserDlg form(this);
+  while (form.DoModal() == RESULT_SUBMIT) {
+    for (;;) {
+      const char* error = nullptr;
+      int r = SubmitRegistration(&form, &error);
+      if (r == 0) {
+        if (!EngraveUserId(form.m_userId, DWORD(std::strlen(form.m_userId) + 1))) SetConnectState(0);
+        return;
+      }
+      if (r == 1) {
+        MessageBoxA(m_hWnd, error, "Registration Error", MB_OK);
+        break;  // the form again
+      }
+      if (r != EXCHANGE_NETWORK_ERROR) return;
+      CNetworkErrorDlg retry(this);
+      if (retry.DoModal() != RESULT_TRY_AGAIN) return;
+    }
+  }
+}
+
+int CMainFrame::RunLogin(GoOnlineState* st) {
+  CLoginDlg login(this, st->preset);
+  int r = int(login.DoModal());
+  if (r == RESULT_LOGIN) {
+    lstrcpynA(st->userId, login.m_userId, sizeof st->userId);
+    lstrcpynA(st->password, login.m_password, sizeof st->password);
+  }
+  return r;
+}
+
+// The existing-ID dialog until the entered ID is accepted (1) or it is cancelled (0).
+int CMainFrame::ExistingIdStep(GoOnlineState* st) {
+  for (;;) {
+    CExistingIdDlg existing(this);
+    if (existing.DoModal() != IDOK) return 0;
+    const char* error = nullptr;
+    if (CheckLoginOnServer(this, existing.m_userId, existing.m_password, &error)) {
+      lstrcpynA(st->userId, existing.m_userId, sizeof st->userId);
+      lstrcpynA(st->password, existing.m_password, sizeof st->password);
+      lstrcpynA(st->preset, existing.m_userId, sizeof st->preset);
+      return 1;
+    }
+    MessageBoxA(m_hWnd, error, "Checking ID and Password", MB_OK);
+  }
+}
+
 void CMainFrame::OnGoOnline() {
   if (RapiConnect(1) != 0) {
     SetConnectState(0);
     return;
   }
+  GoOnlineState st{};
+  int action = IDCANCEL;
+  BYTE* deviceUser = DeviceRegRead(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "NetworkUser", nullptr, nullptr);
+  if (deviceUser) {
+    lstrcpynA(st.preset, reinterpret_cast<LPCSTR>(deviceUser), sizeof st.preset);
+    BYTE* desktopUser = DesktopRegRead(HKEY_LOCAL_MACHINE, CM_DESKTOP_KEY, "NetworkUser", nullptr, nullptr);
+    if (!desktopUser) {
+      DesktopRegWrite(HKEY_LOCAL_MACHINE, CM_DESKTOP_KEY, "NetworkUser", REG_SZ,
+                      reinterpret_cast<const BYTE*>(st.preset), DWORD(std::strlen(st.preset) + 1));
+      DeleteCachedValues(0, 1);
+    }
+    delete[] desktopUser;
+    delete[] deviceUser;
+    action = RunLogin(&st);
+  } else {
+    CFindUserDlg find(this);
+    if (find.DoModal() == IDOK) {
+      if (!find.m_no) {
+        action = RESULT_NEW_USER;
+      } else if (ExistingIdStep(&st)) {
+        if (EngraveUserId(st.userId, DWORD(std::strlen(st.userId) + 1))) action = RESULT_LOGIN;
+        else SetConnectState(0);
+      }
+    }
+  }
+  while (action == RESULT_LOGIN && !UploadStep(&st, &action)) {
+  }
+  if (action == RESULT_NEW_USER) RegisterStep();
   RapiDisconnect();
 }
 
@@ -425,6 +575,8 @@ int ResetDeviceUpdateTime() {
 }
 
 void CMainFrame::OnRefreshDevice() {
+  CDialog ask(165, this);
+  if (ask.DoModal() != IDOK) return;
   if (ResetDeviceUpdateTime()) {
     MessageBoxA(m_hWnd, "Update time has been refreshed. Please press 'Go Online'", "Refresh Device", MB_OK);
   } else {
@@ -448,7 +600,8 @@ int CMainFrame::EngraveUserId(LPCSTR userId, DWORD size) {
                   size);
   DeleteCachedValues(1, 1);
   RapiDisconnect();
-  MessageBoxA(m_hWnd, "Ulmex ID applied to your Pocket PC!", kAppTitle, MB_OK);
+  CDialog applied(162, this);
+  applied.DoModal();
   return 1;
 }
 

@@ -13,6 +13,21 @@ constexpr UINT_PTR kTimerConnectFirst = 1024, kTimerDevicePoll = 1025;
 constexpr int kRowHeight = 60, kFirstItemId = 1024, kMaxItems = 200;
 #define COURSE_ITEM_CLASS "Zentrik_LS_Style_Button"
 
+// Where the gauge draws: the frame, the scale's seven short ticks, the right
+// edges of the other-data and selected bars, and the percentage, drawn inside
+// the bar (right-aligned at its end) or after it.
+struct GaugeLayout {
+  RECT frame;
+  int ticks[7];
+  bool bars;
+  int otherEnd, selectedEnd;
+  char text[16];
+  bool inside;
+};
+GaugeLayout LayoutGauge(const RECT& client, int captionBottom, DWORD store, DWORD other, DWORD selected);
+// A course item's size line: "%uk : %u%% of storage if downloaded".
+void CourseSizeText(char* out, size_t cap, DWORD fileSize, DWORD storeBytes);
+
 class CDevStatView : public CView {
   DECLARE_DYNCREATE(CDevStatView)
  public:
@@ -72,6 +87,13 @@ void BeginCourseItemScan(CourseItemIterator* it);
 int NextCourseItem(CourseItemIterator* it);
 int FindFocusedCourseItem(CourseItemIterator* it);
 
+// What Go Online carries between its dialogs.
+struct GoOnlineState {
+  char preset[129];    // the login dialog's user ID
+  char userId[129];    // as logged in
+  char password[129];
+};
+
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
  public:
@@ -89,6 +111,11 @@ class CMainFrame : public CFrameWnd {
   int CheckDeviceInstall();
   int EngraveUserId(LPCSTR userId, DWORD size);
   void DeleteCachedValues(int onDevice, int onDesktop);
+  void OpenScoreSite();
+  int RunLogin(GoOnlineState* st);
+  bool UploadStep(GoOnlineState* st, int* action);
+  void RegisterStep();
+  int ExistingIdStep(GoOnlineState* st);
 
   CToolBar m_helpBar, m_commandBar;
   CStatusBar m_status;

@@ -1126,6 +1126,8 @@ COLORREF Pixel(int x, int y);
 bool WritePng(const std::string& path);
 // The name of the backend in use: "headless" or "sdl".
 const char* BackendName();
+// Frames handed to the backend since the program started.
+unsigned long PresentCount();
 }  // namespace plat::screen
 
 namespace plat::ui {

@@ -37,6 +37,16 @@ inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pi
                     int32_t xr, const SpanEdge& l, const SpanEdge& r) {
   SpanClip c;
   if (!ClipSpan(xl, xr, pitch, &c)) return;
+  if (c.count == 1 && c.skipped == 0) {
+    // One pixel at the left edge: its exact texel, with no steps to work out (a pixel left
+    // after clipping goes the general way).
+    const float q = 1024.0f / l.w;
+    const int32_t us = FloatToIntSat(q * l.uw);
+    const int32_t vs = FloatToIntSat(q * l.vw);
+    TexRun<kZ, kTint>(s, row + c.x0, kZ ? zrow + c.x0 : nullptr, 1, l.w, 0.0f,
+                      static_cast<uint32_t>(us), 0, static_cast<uint32_t>(vs) << s.log2, 0);
+    return;
+  }
   const float k = RecipCount(static_cast<int64_t>(xr) - xl);
   const float dw = (r.w - l.w) * k;
   const float duw = (r.uw - l.uw) * k;
@@ -50,15 +60,6 @@ inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pi
   }
   uint8_t* p = row + c.x0;
   float* z = kZ ? zrow + c.x0 : nullptr;
-  if (c.count == 1) {
-    // One pixel: the texel at the exact start, no steps needed.
-    const float q = 1024.0f / w;
-    const int32_t us = FloatToIntSat(q * uw);
-    const int32_t vs = FloatToIntSat(q * vw);
-    TexRun<kZ, kTint>(s, p, z, 1, w, 0.0f, static_cast<uint32_t>(us), 0,
-                      static_cast<uint32_t>(vs) << s.log2, 0);
-    return;
-  }
   const float dw32 = dw * 32.0f;
   const float duw32 = duw * 32.0f;
   const float dvw32 = dvw * 32.0f;

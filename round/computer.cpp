@@ -52,6 +52,20 @@ int32_t CardTotal(int32_t player) {
   return total;
 }
 
+// How many turns running the current player has played from the very spot of its last shot:
+// an out of bounds puts the ball back there, and the same choice would repeat the same shot.
+int32_t RepeatsFromSameSpot() {
+  static int32_t lastPlayer = -1, repeats = 0;
+  static Vec3 lastSpot = {0, 0, 0};
+  const int32_t player = RoundGetCurrentPlayer();
+  const Vec3 spot = g_Ball.position;
+  const bool same = player == lastPlayer && spot.x == lastSpot.x && spot.y == lastSpot.y && spot.z == lastSpot.z;
+  repeats = same ? repeats + 1 : 0;
+  lastPlayer = player;
+  lastSpot = spot;
+  return repeats;
+}
+
 }  // namespace
 
 int32_t ComputerEffortRow(int32_t club) { return club == CLUB_PUTTER || ComputerIsBehind() ? 1 : 0; }
@@ -63,6 +77,11 @@ void ComputerPlayTurn(int32_t go) {
   g_Ball.windOn = 1;
   int32_t club = 0, lie = 0;
   ComputerChooseClub(&club, &lie);
+  // Played again from the same spot: a shorter club each time, so the round goes on.
+  if (club != CLUB_PUTTER) {
+    club += RepeatsFromSameSpot();
+    if (club > CLUB_PUTTER - 1) club = CLUB_PUTTER - 1;
+  }
   if (club == CLUB_PUTTER) row = 1;
   const ComputerEffort& effort = ComputerEffortTable[row];
   Vec3 target = {0, 0, 0};

@@ -5,7 +5,7 @@ root="${OX_DEVICE_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/ostrilan2/device}"
 "$(dirname "$0")/install.sh" "$root"
 game="$OX_TOP/build/release/shell/ostrilan2"
 if [ ! -x "$game" ]; then
-  echo "Installed the game's data onto $root. The game program ostrilan2 does not run yet."
-  exit 0
+  echo "play.sh: the build made no game program ($game)" >&2
+  exit 1
 fi
 exec "$game" --device-root="$root" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """png_compare.py A.png B.png MIN_SHARE: 0 when both pictures have one size and at least
-MIN_SHARE of their pixels are equal; reads 8-bit grey, RGB, RGBA and paletted PNGs."""
+MIN_SHARE of their pixels are equal; png_compare.py --not-black A.png: 0 when at least half of
+its pixels are not black. Reads 8-bit grey, RGB, RGBA and paletted PNGs."""
 import struct
 import sys
 import zlib
@@ -65,6 +66,11 @@ def read_png(path):
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--not-black":
+        _, _, pixels = read_png(sys.argv[2])
+        lit = sum(1 for p in pixels if p != (0, 0, 0)) / float(max(1, len(pixels)))
+        print("png_compare: %.1f%% of the pixels not black" % (100 * lit))
+        return 0 if lit >= 0.5 else 1
     a, b, share = sys.argv[1], sys.argv[2], float(sys.argv[3])
     wa, ha, pa = read_png(a)
     wb, hb, pb = read_png(b)

@@ -16,8 +16,9 @@ ox_build asan -DCMAKE_BUILD_TYPE=Debug -DOX_SANITIZE=ON -DOX_WERROR=ON -DOX_BENC
 # The worker and dialog tests under ThreadSanitizer (only their own target).
 cmake -S "$OX_TOP" -B "$OX_TOP/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_TSAN=ON -DOX_BENCH=OFF \
   -DOX_WERROR=ON >/dev/null
-cmake --build "$OX_TOP/build/tsan" -j "$OX_JOBS" --target desktop_threads_test
+cmake --build "$OX_TOP/build/tsan" -j "$OX_JOBS" --target desktop_threads_test coursemanager_threads_test
 (cd "$OX_TOP/build/tsan/tests/desktop_threads" && TSAN_OPTIONS=halt_on_error=1 ./desktop_threads_test)
+(cd "$OX_TOP/build/tsan/tests/coursemanager_app" && TSAN_OPTIONS=halt_on_error=1 ./coursemanager_threads_test)
 
 ox_build ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_WERROR=ON
 cd "$OX_TOP/build/ci" && ctest -j "$OX_JOBS" --output-on-failure --timeout 300

@@ -55,7 +55,8 @@ void StartRound(HWND hwnd) {
   if (!GameStart()) PostQuitMessage(0);
 }
 
-// The default course with its one player "Test"; the hole count stays as the round has it.
+// The default course with its one player "Test" (players of an earlier round are cleared);
+// the hole count stays as the round has it.
 void QuickStart() {
   g_appMode = APPMODE_ROUND;
   WCHAR path[kPathBufferChars];
@@ -64,6 +65,7 @@ void QuickStart() {
     PostQuitMessage(0);
     return;
   }
+  ScoreCardClearPlayers();
   ScoreCardSetPlayer(0, u"Test", PLAYER_LOCAL, 0);
   RoundSetupPlayers();
   if (!GameStart()) PostQuitMessage(0);

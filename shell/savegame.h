@@ -34,7 +34,9 @@ void SaveGameDescribe(char16_t out[64], const ScoreCardInfo& card);
 // Saves the running game into a slot through a whole-file replace: 1, or 0 with the old
 // slot untouched (nothing saved after the first player's eighteenth hole).
 int SaveGameSave(int slot, SaveStateHookFn hook);
-// Loads a slot: NULL, or the message to show ("Invalid data", "Invalid Coursefile").
+// Loads a slot: NULL, or the message to show ("Invalid data", "Invalid Coursefile"). With the
+// round's hook, a round part that would be refused is found before the course, the score card
+// or the round change.
 const char* SaveGameLoad(int slot, SaveStateHookFn hook);
 // True when the slot holds a game of our magic whose header reads whole.
 bool SaveSlotValid(int slot);

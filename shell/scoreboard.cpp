@@ -356,8 +356,7 @@ void OnInitDialog(HWND hwnd, ScoreboardState* s) {
   }
 }
 
-void Close(ScoreboardState* s) {
-  (void)s;
+void Close() {
   g_hwndScreen = nullptr;
   PostQuitMessage(0);
 }
@@ -387,7 +386,7 @@ void OnCommand(HWND hwnd, ScoreboardState* s, int id) {
     case IDC_SB_RECORDS_ROUND:
     case IDC_SB_RECORDS_MENU:
       PlayShellSound(SND_CLICK);
-      Close(s);
+      Close();
       return;
     default:
       return;
@@ -409,6 +408,7 @@ INT_PTR CALLBACK ScoreboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
   if (s == nullptr) return FALSE;
   switch (message) {
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // a quick second tap is a pen-down as well
       s->penInToggle = InToggle(s, short(LOWORD(lParam)), short(HIWORD(lParam))) ? 1 : 0;
       if (s->penInToggle) SetPage(hwnd, s, s->page == 0 ? 1 : 0);
       return TRUE;
@@ -419,7 +419,7 @@ INT_PTR CALLBACK ScoreboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
       OnCommand(hwnd, s, LOWORD(wParam));
       return TRUE;
     case WM_CLOSE:
-      Close(s);
+      Close();
       return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_ACTIVE) {
@@ -477,15 +477,14 @@ int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
     ShowWindow(dialog, SW_SHOW);
     SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     g_appMode = APPMODE_MODAL;
+    // The main window closed meanwhile: WM_QUIT again for the outer loop. Looked at after each
+    // message as well, so that the close itself ends the loop without waiting for another.
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (g_modalAbort) {
-        PostQuitMessage(0);
-        break;
-      }
+    while (!g_modalAbort && GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    if (g_modalAbort) PostQuitMessage(0);
     g_appMode = APPMODE_ROUND;
     if (IsWindow(dialog)) DestroyWindow(dialog);
   }
@@ -495,5 +494,5 @@ int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
   BankUnload(BMC_SCOREBOARD);
   for (int i = 0; i < 3; ++i)
     if (hidden[i] && IsWindow(strips[i])) ShowWindow(strips[i], SW_SHOW);
-  return 1;
+  return dialog != nullptr ? 1 : 0;
 }

@@ -12,7 +12,8 @@ typedef int32_t (*SaveStateHookFn)(int32_t isSave, struct MMFILE* stream, void* 
 int32_t LoadSaveDialogRun(HINSTANCE instance, HWND parent, SaveStateHookFn hook, int32_t save);
 int32_t SaveStateHook(int32_t isSave, struct MMFILE* stream, void* context);
 void AboutBoxShow(HINSTANCE instance, HWND parent);
-void ChatInputShow(HINSTANCE instance, HWND parent);
+// 1 when OK ended the chat input, 0 for Cancel.
+int32_t ChatInputShow(HINSTANCE instance, HWND parent);
 // The congratulations, then the ending screen.
 void CongratulationsShow(HINSTANCE instance, HWND parent);
 // Records the round just played in the score files and the registry.

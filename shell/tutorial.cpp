@@ -2,9 +2,9 @@
 // "[STEP n]" and hold commands up to END or OVER; see tools/courses/tutor.txt.
 #include "shell/tutorial.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "library/bitmapbutton.h"
 #include "library/mmfile.h"
@@ -43,19 +43,20 @@ int32_t ReadLine(MMFILE* stream, char* line, int32_t capacity) {
 int32_t Number(const char* line, int n, const char* delimiters) {
   const char* token = UtilGetToken(line, n, delimiters);
   if (token == nullptr) return 0;
-  errno = 0;
   const long long v = std::strtoll(token, nullptr, 10);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return int32_t(v);
 }
 
-// The first word of line copied into word (cut to its size); false for a blank line.
-bool FirstWord(const char* line, char* word, size_t size) {
+// The first word of line, whole (a token holds what any line can); false for a blank line.
+struct Word {
+  char text[kTokenBufferSize];
+};
+bool FirstWord(const char* line, Word* word) {
   const char* w = UtilGetWord(line, 0);
   if (w == nullptr) return false;
-  std::strncpy(word, w, size - 1);
-  word[size - 1] = 0;
+  std::memcpy(word->text, w, std::strlen(w) + 1);
   return true;
 }
 
@@ -68,8 +69,8 @@ bool FindHeader(TutorialInfo* t) {
     if (first == nullptr) continue;
     char part[kTokenBufferSize];
     std::memcpy(part, first, std::strlen(first) + 1);
-    char word[8];
-    if (!FirstWord(part, word, sizeof word) || std::strcmp(word, "STEP") != 0) continue;
+    Word word;
+    if (!FirstWord(part, &word) || std::strcmp(word.text, "STEP") != 0) continue;
     t->step = Number(part, 1, kBlanks);
     return true;
   }
@@ -90,20 +91,23 @@ void AppendText(TutorialInfo* t, const char* line) {
 void ReadTextBlock(TutorialInfo* t) {
   char line[kTutorialTextLine];
   while (ReadLine(t->stream, line, sizeof line)) {
-    char word[8];
-    if (FirstWord(line, word, sizeof word) && std::strcmp(word, "TEXTEND") == 0) return;
+    Word word;
+    if (FirstWord(line, &word) && std::strcmp(word.text, "TEXTEND") == 0) return;
     AppendText(t, line);
   }
 }
 
-void ShowText(TutorialInfo* t) {
-  if (t->dialog == nullptr) return;
-  SetDlgItemTextW(t->dialog, IDC_TUTORIAL_TEXT, t->text);
-  if (HWND text = GetDlgItem(t->dialog, IDC_TUTORIAL_TEXT)) {
-    InvalidateRect(text, nullptr, TRUE);
-    UpdateWindow(text);
+// The panel's text control set and repainted at once.
+void SetPanelText(HWND dialog, LPCWSTR text) {
+  if (dialog == nullptr) return;
+  SetDlgItemTextW(dialog, IDC_TUTORIAL_TEXT, text ? text : u"");
+  if (HWND control = GetDlgItem(dialog, IDC_TUTORIAL_TEXT)) {
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
   }
 }
+
+void ShowText(TutorialInfo* t) { SetPanelText(t->dialog, t->text); }
 
 enum StepResult { STEP_FAILED, STEP_DONE };
 
@@ -118,8 +122,9 @@ StepResult RunStep(TutorialInfo* t) {
   t->pending = 0;
   char line[kTutorialCommandLine];
   while (ReadLine(t->stream, line, sizeof line)) {
-    char word[16];
-    if (!FirstWord(line, word, sizeof word)) continue;
+    Word w;
+    if (!FirstWord(line, &w)) continue;
+    const char* word = w.text;
     if (std::strcmp(word, "END") == 0) return STEP_DONE;
     if (std::strcmp(word, "OVER") == 0) {
       t->over = 1;
@@ -223,8 +228,12 @@ int32_t TutorialOpen(TutorialInfo* t, LPCWSTR path, int32_t firstStep) {
   if (stream == nullptr) return 0;
   t->stream = stream;
   t->step = firstStep - 1;
-  t->text = new WCHAR[kTutorialTextChars]();
+  t->text = new (std::nothrow) WCHAR[kTutorialTextChars]();
   t->running = 0;
+  if (t->text == nullptr) {
+    FreeScript(t);
+    return 0;
+  }
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetModuleHandleW(u"ostrilan2"));
   t->dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_TUTORIAL), g_hwndMain, TutorialPanelProc,
                                  reinterpret_cast<LPARAM>(t));
@@ -278,15 +287,7 @@ int32_t TutorialFilterInput(UINT message, WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
-void TutorialSetText(LPCWSTR text) {
-  HWND dialog = g_tutorial.dialog;
-  if (dialog == nullptr) return;
-  SetDlgItemTextW(dialog, IDC_TUTORIAL_TEXT, text ? text : u"");
-  if (HWND control = GetDlgItem(dialog, IDC_TUTORIAL_TEXT)) {
-    InvalidateRect(control, nullptr, TRUE);
-    UpdateWindow(control);
-  }
-}
+void TutorialSetText(LPCWSTR text) { SetPanelText(g_tutorial.dialog, text); }
 
 int32_t TutorialGetPicture(int32_t* texture, RECT* rect) {
   const TutorialInfo& t = g_tutorial;

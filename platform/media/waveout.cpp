@@ -24,8 +24,9 @@ std::set<Device*>& Devices() {
 }
 int g_serial = 0;
 
-std::mutex g_recordLock;
-std::vector<PlayedSound> g_record;
+// Never destroyed either, for the same reason.
+std::mutex& g_recordLock = *new std::mutex;
+std::vector<PlayedSound>& g_record = *new std::vector<PlayedSound>;
 uint64_t g_generation = 1;  // a new one at each ClearPlayed
 
 Device* Find(HWAVEOUT h) {

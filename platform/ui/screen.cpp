@@ -1,5 +1,6 @@
 // The composed screen: one surface per program that every window draws on,
 // and its link to the backend that shows it.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -21,6 +22,7 @@ struct ScreenState {
   std::mutex dirtyMu;
   bool dirty = false;
   DWORD lastPresent = 0;
+  std::atomic<unsigned long> presents{0};
   Backend* backend = nullptr;
   bool backendTried = false;
 };
@@ -87,11 +89,14 @@ void PresentIfDirty(bool force) {
     s.lastPresent = now;
   }
   s.backend->Present(s.surf);
+  s.presents.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace plat::ui
 
 namespace plat::screen {
+
+unsigned long PresentCount() { return plat::ui::SS().presents.load(std::memory_order_relaxed); }
 
 int Width() {
   auto& s = plat::ui::SS();

@@ -1,100 +1,11 @@
 // The Course Manager with a handheld in the cradle: connection, course list,
 // gauge, the automatic update request, Delete, Refresh Device and the unplug.
-#include <dirent.h>
-
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "coursemanager/coursesync.h"
-#include "coursemanager/devicelink.h"
-#include "coursemanager/harblin.h"
-#include "platform/testing.h"
-#include "tests/coursemanager/cm_fixture.h"
+#include "tests/coursemanager_app/dialog_script.h"
+#include "tests/coursemanager_app/harblin_fixture.h"
 
 namespace {
 using namespace harblin;
-
-std::vector<std::string> CourseFiles() {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(OX_COURSE_DIR)) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.substr(n.size() - 4) == ".crs") names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class Harblin : public CourseManagerRoots {
- protected:
-  void SetUp() override {
-    CourseManagerRoots::SetUp();
-    courses_ = CourseFiles();
-    ASSERT_GE(courses_.size(), 2u);
-    plat::SetLibraryDir(OX_INSTALL_LIBRARY_DIR);
-    plat::screen::SetSize(kDesktopTestScreenWidth, kDesktopTestScreenHeight);
-    plat::testing::Begin();
-    // The desktop install: the course folder with every course but the last.
-    for (size_t i = 0; i + 1 < courses_.size(); ++i)
-      PutDesk("c/Courses/" + courses_[i], ReadHost(std::string(OX_COURSE_DIR) + "/" + courses_[i]));
-    const char dir[] = "C:\\Courses";
-    ASSERT_EQ(DesktopRegWrite(HKEY_LOCAL_MACHINE, CM_DESKTOP_KEY, CM_DESKTOP_DIR_VALUE, REG_SZ,
-                              reinterpret_cast<const BYTE*>(dir), sizeof(dir)), 1);
-    // The game on the device, with the first and the last course.
-    Put("Games/ostrilan2.exe", "program");
-    Put("Games/" + courses_[0], ReadHost(std::string(OX_COURSE_DIR) + "/" + courses_[0]));
-    Put("Games/" + courses_.back(), ReadHost(std::string(OX_COURSE_DIR) + "/" + courses_.back()));
-    DevWrite(CM_GAME_DIR_VALUE, REG_SZ, "\\Games", 0);
-    plat::rapi::SetStoreSize(16 * 1024 * 1024);
-  }
-  void Start(const char* args = "") {
-    std::vector<std::string> argv = {"harblin"};
-    if (*args) argv.push_back(args);
-    std::vector<char*> ptrs;
-    for (std::string& s : argv) ptrs.push_back(s.data());
-    plat::SetCommandLine(int(ptrs.size()), ptrs.data());
-    app_ = std::make_unique<CHarblinApp>();
-    ASSERT_TRUE(AfxWinInit((HINSTANCE)GetModuleHandleW(u"harblin"), u""));
-    ASSERT_TRUE(app_->InitInstance());
-    frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
-    ASSERT_NE(frame_, nullptr);
-    plat::testing::RunUntil([&] { return frame_->m_connected != 0; }, 8000);
-    plat::testing::RunFor(100);
-  }
-  void TearDown() override {
-    if (app_ && app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
-    plat::testing::RunFor(10);
-    app_.reset();
-    plat::SetLibraryDir("");
-    CourseManagerRoots::TearDown();
-  }
-  void Shot(const char* name) {
-    plat::testing::RunFor(100);  // the repaints
-    std::string path = plat::testing::TempDir() + "/" + name;
-    ASSERT_TRUE(plat::testing::SavePng(path));
-    std::printf("screenshot %s\n", path.c_str());
-  }
-  std::vector<CourseItemIterator> Items() {
-    std::vector<CourseItemIterator> out;
-    CourseItemIterator it;
-    BeginCourseItemScan(&it);
-    while (NextCourseItem(&it)) out.push_back(it);
-    return out;
-  }
-
-  std::vector<std::string> courses_;
-  std::unique_ptr<CHarblinApp> app_;
-  CMainFrame* frame_ = nullptr;
-};
+using harblin_test::Harblin;
 
 TEST_F(Harblin, ConnectsSynchronisesListsAndNoticesTheUnplug) {
   Start();
@@ -168,6 +79,11 @@ TEST_F(Harblin, EngravingKeepsBestRoundsAndRefreshResetsTheUploadTime) {
   DevWrite("UDLH", REG_BINARY, "12345678", 8);
   DWORD t = 77;
   DevWrite("UTIME", REG_DWORD, &t, 4);
+  DialogScript script;
+  script.Add({u"Ulmex ID applied to your Pocket PC!", {}, IDOK});
+  script.Add({u"Refresh Device...", {}, IDCANCEL});
+  script.Add({u"Refresh Device...", {}, IDOK, {}, {}, "online_refresh_device.png"});
+  script.Start();
   EXPECT_EQ(frame_->EngraveUserId("golfer", 7), 1);
   EXPECT_EQ(DevRead("NetworkUser"), std::string("golfer", 7));
   EXPECT_EQ(DeskRead(CM_DESKTOP_KEY, "NetworkUser"), std::string("golfer", 7));
@@ -176,8 +92,12 @@ TEST_F(Harblin, EngravingKeepsBestRoundsAndRefreshResetsTheUploadTime) {
   EXPECT_EQ(DevRead("UTIME"), "<absent>");
   DevWrite("UTIME", REG_DWORD, &t, 4);
   plat::testing::ClearMessageBoxes();
+  frame_->OnRefreshDevice();  // Cancel: nothing changes
+  EXPECT_EQ(DevRead("UTIME"), std::string(reinterpret_cast<char*>(&t), 4));
+  EXPECT_TRUE(plat::testing::MessageBoxes().empty());
   frame_->OnRefreshDevice();
   EXPECT_EQ(DevRead("UTIME"), std::string(4, '\0'));
+  EXPECT_EQ(script.Left(), 0u);
   ASSERT_EQ(plat::testing::MessageBoxes().size(), 1u);
   EXPECT_EQ(plat::testing::MessageBoxes()[0].text, u"Update time has been refreshed. Please press 'Go Online'");
 }
@@ -213,6 +133,61 @@ TEST_F(Harblin, ArrowKeysMoveTheFocusAndStopAtTheEnds) {
     CourseItemIterator it;
     ASSERT_TRUE(FindFocusedCourseItem(&it));
     EXPECT_EQ(std::string(it.fileName), courses_[size_t(s.focused)]);
+  }
+}
+}  // namespace
+
+namespace {
+using namespace harblin;
+
+TEST(GaugeLayout, BarsTicksAndWhereThePercentageGoes) {
+  const RECT client{0, 0, 108, 40};  // frame 4..104: 100 pixels wide
+  struct Case {
+    DWORD store, other, selected;
+    bool bars;
+    int otherEnd, selectedEnd;
+    const char* text;
+    bool inside;
+  } cases[] = {
+      {1000, 400, 100, true, 44, 54, "50%", true},    // white inside the bar, right-aligned at its end
+      {1000, 400, 90, true, 44, 53, "49%", false},    // black just after it
+      {1000, 300, 0, true, 34, 34, "30%", false},     // no selected bar
+      {1000, 999, 1, true, 103, 103, "100%", true},
+      {0, 400, 100, false, 5, 5, "", false},          // an unknown store size draws no bars
+  };
+  for (const Case& c : cases) {
+    GaugeLayout g = LayoutGauge(client, 12, c.store, c.other, c.selected);
+    EXPECT_EQ(g.frame.left, 4);
+    EXPECT_EQ(g.frame.top, 17);
+    EXPECT_EQ(g.frame.right, 104);
+    EXPECT_EQ(g.frame.bottom, 38);
+    EXPECT_EQ(g.bars, c.bars) << c.text;
+    EXPECT_EQ(g.otherEnd, c.otherEnd) << c.text;
+    EXPECT_EQ(g.selectedEnd, c.selectedEnd) << c.text;
+    EXPECT_STREQ(g.text, c.text);
+    EXPECT_EQ(g.inside, c.inside) << c.text;
+  }
+  // Seven short ticks at every eighth of the width, in integers.
+  GaugeLayout g = LayoutGauge(RECT{0, 0, 109, 40}, 12, 1, 0, 0);
+  const int ticks[7] = {16, 28, 40, 52, 64, 76, 88};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(g.ticks[i], ticks[i]);
+}
+
+TEST(CourseSizeText, KilobytesRoundedAndShareOfTheStore) {
+  struct Case {
+    DWORD size, store;
+    const char* text;
+  } cases[] = {
+      {1536, 0, "2k : 0% of storage if downloaded"},
+      {1535, 3070, "1k : 50% of storage if downloaded"},
+      {1023, 1024, "1k : 99% of storage if downloaded"},
+      {0, 100, "0k : 0% of storage if downloaded"},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, "4194304k : 100% of storage if downloaded"},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    CourseSizeText(text, sizeof text, c.size, c.store);
+    EXPECT_STREQ(text, c.text);
   }
 }
 }  // namespace

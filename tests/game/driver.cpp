@@ -9,6 +9,7 @@
 
 #include "library/bitmapmanager.h"
 #include "library/registry.h"
+#include "platform/base/clock.h"
 #include "platform/testing.h"
 #include "renderer/util.h"
 #include "round/ball.h"
@@ -26,9 +27,12 @@
 #include "shell/infopanel.h"
 #include "shell/mainwnd.h"
 #include "shell/menubar.h"
+#include "shell/popups.h"
+#include "shell/banks.h"
 #include "shell/scorecard.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
+#include "shell/tutorial.h"
 
 namespace gamedrive {
 
@@ -115,7 +119,12 @@ void QuitWith(int code) {
 
 void Tick(HWND, UINT, UINT_PTR, DWORD) {
   Running* run = g_run;
-  if (!run || !run->failure.empty()) return;
+  if (!run) return;
+  if (!run->failure.empty()) {
+    // A modal loop that ends on WM_QUIT takes the quit for itself: each tick asks again.
+    PostQuitMessage(3);
+    return;
+  }
   const DWORD now = GetTickCount();
   const auto& steps = run->script->steps();
   const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run->wallStart);
@@ -192,6 +201,7 @@ RunResult Run(const Script& script, const RunOptions& options) {
   run.runStart = run.stepStart = GetTickCount();
   run.wallStart = std::chrono::steady_clock::now();
   g_run = &run;
+  ClearRoundScreensSeen();
   const UINT_PTR timer = SetTimer(nullptr, 0, options.tickMs ? options.tickMs : 50, Tick);
   std::u16string line = options.commandLine;
   RunResult result;
@@ -202,6 +212,7 @@ RunResult Run(const Script& script, const RunOptions& options) {
   // A step waiting for the end is done by it.
   if (run.failure.empty() && run.index + 1 == script.steps().size() && script.steps()[run.index].end) ++run.index;
   result.card = g_scoreCard;
+  result.seen = RoundScreensSeen();
   if (!options.cardFile.empty()) WriteDeviceFile(options.cardFile, CardText());
   ReleaseProgram();
   result.stepsRun = run.index;
@@ -352,6 +363,8 @@ void PostGameCommand(int code) { PostMessageW(g_hwndMain, WM_GAME_COMMAND, WPARA
 // Shared steps
 
 namespace {
+// The scoreboard's close buttons: in a round, and from the menu.
+constexpr int kScoreboardCloseMenu = 103, kScoreboardCloseRound = 104;
 // Points of the menu screens' client areas that are drawn, not controls.
 constexpr int kGolferSlotX = 72, kGolferSlotStep = 48, kGolferSlotY = 185;
 
@@ -431,33 +444,98 @@ Script StartRoundByCommand(const std::u16string& coursePath, const std::vector<P
   return s;
 }
 
+bool ScoreboardUp() {
+  return InRound() && g_hwndScreen != nullptr && (GetDlgItem(g_hwndScreen, kScoreboardCloseRound) || GetDlgItem(g_hwndScreen, kScoreboardCloseMenu));
+}
+
+bool CloseScoreboard() {
+  if (!ScoreboardUp()) return false;
+  return TapControl(kScoreboardCloseRound) || TapControl(kScoreboardCloseMenu);
+}
+
+namespace {
+RoundScreens g_seen;
+HWND g_lastScoreboard = nullptr, g_lastCongratulations = nullptr;
+bool g_endingUp = false;
+}  // namespace
+
+RoundScreens RoundScreensSeen() { return g_seen; }
+void ClearRoundScreensSeen() {
+  g_seen = RoundScreens{};
+  g_lastScoreboard = g_lastCongratulations = nullptr;
+  g_endingUp = false;
+}
+
+bool CongratulationsUp() { return CongratulationsCurrent() != nullptr && g_hwndScreen != nullptr && GetDlgItem(g_hwndScreen, IDC_CONGRAT_CLOSE); }
+bool EndingUp() {
+  const CBitmapBank* b = BankFind(BMC_ENDING);
+  return b != nullptr && b->count > 0;
+}
+
+bool ContinueRound() {
+  if (ScoreboardUp()) {
+    if (g_hwndScreen != g_lastScoreboard) ++g_seen.scoreboards;
+    g_lastScoreboard = g_hwndScreen;
+    return CloseScoreboard();
+  }
+  if (CongratulationsUp()) {
+    if (g_hwndScreen != g_lastCongratulations) ++g_seen.congratulations;
+    g_lastCongratulations = g_hwndScreen;
+    return TapControl(IDC_CONGRAT_CLOSE);
+  }
+  const bool ending = EndingUp();
+  if (ending && !g_endingUp) ++g_seen.endings;  // it ends by itself
+  g_endingUp = ending;
+  return false;
+}
+
 Script PlayToEnd(DWORD maxMs) {
   Script s;
-  s.WaitForEnd("the round's end", maxMs);
+  s.WaitForEnd("the round's end", maxMs, [] { ContinueRound(); });
   return s;
 }
 
 namespace {
 
 // The hand on the running gauge: a tap at each rule's moment, watched every millisecond.
+// The gauge runs in a loop of its own: on the driven clock the harness's actions reach it
+// there, on the real clock a thread timer does.
 struct Hand {
   std::vector<std::function<bool(int, float, float)>> rules;
   size_t next = 0;
   UINT_PTR timer = 0;
+  int generation = 0;
+  int x = 150, y = 90;  // where the taps go: the play view
 };
 Hand g_hand;
 
-void HandTick(HWND, UINT, UINT_PTR, DWORD) {
+void HandLook() {
   if (g_hand.next >= g_hand.rules.size()) return;
   float angle = 0.0f, zero = 0.0f;
   const int state = SwingGaugeState(&angle, &zero);
   if (g_hand.rules[g_hand.next](state, angle, zero)) {
-    plat::testing::Tap(150, 90);
+    plat::testing::Tap(g_hand.x, g_hand.y);
     ++g_hand.next;
   }
 }
 
+void HandTick(HWND, UINT, UINT_PTR, DWORD) { HandLook(); }
+
+void HandWatch(int generation) {
+  if (generation != g_hand.generation) return;
+  HandLook();
+  if (g_hand.next < g_hand.rules.size()) plat::testing::After(1, [generation] { HandWatch(generation); });
+}
+
+void HandStart() {
+  if (plat::clock::IsDriven())
+    HandWatch(g_hand.generation);
+  else
+    g_hand.timer = SetTimer(nullptr, 0, 1, HandTick);
+}
+
 void HandStop() {
+  ++g_hand.generation;
   if (g_hand.timer) KillTimer(nullptr, g_hand.timer);
   g_hand.timer = 0;
   g_hand.rules.clear();
@@ -516,44 +594,145 @@ Script HumanShot() {
     const float share = std::min(1.0f, std::max(0.15f, toCup / carry));
     const float power = plan->putt ? 90.0f + 90.0f * share : 90.0f + 180.0f * std::min(0.9f, share);
     HandStop();
+    g_hand.x = 150, g_hand.y = 90;
     g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
     if (!plan->putt) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
-    g_hand.timer = SetTimer(nullptr, 0, 1, HandTick);
     plat::testing::Tap(150, 90);
+    HandStart();
   });
   s.WaitFor("the ball in flight", [] { return g_flightRunning || !(g_Round.flags & RF_MAY_ACT); }, 60000);
   s.Do("the hand off the gauge", [] { HandStop(); });
   return s;
 }
 
-Script PlayHumanTurnsToEnd(DWORD maxMs) {
-  // Each tick: a local turn gets a shot by taps, run as a script of its own.
-  struct State {
-    Script shot = HumanShot();
-    size_t step = 0;
-    DWORD stepStart = 0;
-  };
-  auto st = std::make_shared<State>();
+namespace {
+// A local player's turns by taps: each tick, a turn of the local player gets a shot, run as a
+// script of its own; between turns the round's screens are answered.
+struct HumanPlayer {
+  Script shot = HumanShot();
+  size_t step = 0;
+  DWORD stepStart = 0;
+  void Act() {
+    const auto& steps = shot.steps();
+    if (step == 0 && !LocalTurn()) {
+      ContinueRound();
+      return;
+    }
+    if (step == 0) stepStart = GetTickCount();
+    while (step < steps.size()) {
+      const Script::Step& st = steps[step];
+      if (!st.poll()) {
+        if (st.maxMs && GetTickCount() - stepStart > st.maxMs) Fail("human shot: " + st.what);
+        return;
+      }
+      ++step;
+      stepStart = GetTickCount();
+    }
+    step = 0;
+  }
+};
+}  // namespace
+
+Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look) {
+  auto player = std::make_shared<HumanPlayer>();
   Script s;
-  s.WaitForEnd("the round played to its end", maxMs, [st] {
-            const auto& steps = st->shot.steps();
-            if (st->step == 0 && !LocalTurn()) return;
-            if (st->step == 0) st->stepStart = GetTickCount();
-            while (st->step < steps.size()) {
-              const Script::Step& step = steps[st->step];
-              if (!step.poll()) {
-                if (step.maxMs && GetTickCount() - st->stepStart > step.maxMs) {
-                  Fail("human shot: " + step.what);
-                }
-                return;
-              }
-              ++st->step;
-              st->stepStart = GetTickCount();
-            }
-            st->step = 0;
-          });
+  s.WaitForEnd("the round played to its end", maxMs, [player, look] {
+    if (look) look();
+    player->Act();
+  });
   return s;
 }
+
+Script PlayHumanTurnsUntil(const std::string& what, Script::Poll until, DWORD maxMs) {
+  auto player = std::make_shared<HumanPlayer>();
+  Script s;
+  s.Until("play until " + what,
+          [player, until] {
+            if (player->step == 0 && until()) return true;
+            player->Act();
+            return false;
+          },
+          maxMs);
+  return s;
+}
+
+namespace {
+std::vector<std::u16string> g_tutorialTexts;
+}  // namespace
+
+const std::vector<std::u16string>& TutorialTextsSeen() { return g_tutorialTexts; }
+
+Script PlayTutorial(DWORD maxMs) {
+  // The lesson's taps go below the panel, which covers the top of the play view.
+  constexpr int kLessonX = 120, kLessonY = 210;
+  auto last = std::make_shared<DWORD>(0);
+  auto lessonGauge = std::make_shared<bool>(false);
+  Script s;
+  s.WaitFor("the title", OnTitle).Then(TapWhenShown("Tutorial", IDB_TITLE_TUTORIAL));
+  s.WaitFor("the tutorial's panel", [] { return g_tutorialMode != 0 && g_tutorial.dialog != nullptr; });
+  s.Do("", [] { g_tutorialTexts.clear(); });
+  s.Until("the tutorial to its end",
+          [last, lessonGauge] {
+            if (g_tutorialMode == 0 && OnTitle()) return true;
+            if (g_tutorial.dialog && IsWindow(g_tutorial.dialog)) {
+              WCHAR shown[kTutorialTextChars] = {};
+              GetDlgItemTextW(g_tutorial.dialog, IDC_TUTORIAL_TEXT, shown, kTutorialTextChars);
+              if (g_tutorialTexts.empty() || g_tutorialTexts.back() != shown) g_tutorialTexts.push_back(shown);
+            }
+            const DWORD now = GetTickCount();
+            if (now - *last < 300 || !g_tutorial.dialog || !IsWindow(g_tutorial.dialog)) return false;
+            float angle = 0.0f, zero = 0.0f;
+            const int gauge = SwingGaugeState(&angle, &zero);
+            // The lesson: its gauge waits for the first tap, then the hand plays power and
+            // the sweet spot; each try of the lesson starts afresh.
+            if (std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Your turn") == 0 ||
+                std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Try again") != std::u16string::npos ||
+                std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Second tap") == 0) {
+              if (g_SwingControl.shown && gauge == 0 && g_hand.next >= g_hand.rules.size()) {
+                *last = now;
+                HandStop();
+                g_hand.x = kLessonX, g_hand.y = kLessonY;
+                g_hand.rules.push_back([](int st, float a, float) { return st == 1 && a >= 240.0f; });
+                g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
+                plat::testing::Tap(kLessonX, kLessonY);
+                HandStart();
+                *lessonGauge = true;
+                return false;
+              }
+              if (gauge != 0) return false;
+            }
+            HWND next = GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_NEXT);
+            HWND quit = GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_QUIT);
+            if (g_tutorial.over && quit && IsWindowVisible(quit)) {
+              plat::testing::TapWindow(quit);
+            } else if (next && IsWindowVisible(next) && IsWindowEnabled(next) && g_tutorial.nextEnabled) {
+              plat::testing::TapWindow(next);
+            } else if (g_tutorial.inputRectSet) {
+              // The rectangle is in the main window's client area.
+              const RECT& r = g_tutorial.inputRect;
+              POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+              ClientToScreen(g_hwndMain, &p);
+              plat::testing::Tap(p.x, p.y);
+            } else {
+              return false;
+            }
+            *last = now;
+            return false;
+          },
+          maxMs);
+  return s;
+}
+
+bool TapDialogItem(int id) {
+  for (const auto& w : plat::testing::WindowTree())
+    if (w.depth > 0 && w.id == id && w.visible && w.enabled) {
+      plat::testing::TapWindow(w.hwnd);
+      return true;
+    }
+  return false;
+}
+
+void MenuCommand(UINT id) { PostMessageW(g_hwndMain, WM_COMMAND, id, 0); }
 
 Script ExitFromTitle() {
   Script s;
@@ -639,6 +818,102 @@ std::string CardText() {
     out += "\n";
   }
   return out;
+}
+
+}  // namespace gamedrive
+
+namespace gamedrive {
+
+namespace {
+FrameCount g_frames;
+unsigned long g_presentsAtStart = 0;
+WNDPROC g_mainProc = nullptr;
+HWND g_countedWindow = nullptr;
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && g_CourseView.active) {
+    ++g_frames.paints;
+    if (g_CourseView.redraw) ++g_frames.viewRedraws;
+  }
+  WNDPROC proc = g_mainProc;
+  if (message == WM_NCDESTROY) {
+    g_frames.presents = plat::screen::PresentCount() - g_presentsAtStart;
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    g_mainProc = nullptr;
+    g_countedWindow = nullptr;
+  }
+  return CallWindowProcW(proc, hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+void CountFrames() {
+  g_frames = FrameCount{};
+  g_presentsAtStart = plat::screen::PresentCount();
+  if (!g_hwndMain || g_countedWindow == g_hwndMain) return;
+  g_countedWindow = g_hwndMain;
+  g_mainProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(g_hwndMain, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc)));
+}
+
+FrameCount Frames() {
+  FrameCount f = g_frames;
+  if (g_countedWindow) f.presents = plat::screen::PresentCount() - g_presentsAtStart;
+  return f;
+}
+
+}  // namespace gamedrive
+
+#include "tools/courses/coursebuild.h"
+#include "tools/packlib/packlib.h"
+
+namespace gamedrive {
+
+bool InstallShortCourse(const std::string& deviceRoot, int holes, float yards, std::string* error) {
+  courses::CourseDesign c;
+  c.file = "short.crs";
+  c.longName = u"Short Holes";
+  c.shortName = u"short";
+  c.serial = kShortCourseSerial;
+  for (int i = 0; i < holes; ++i) {
+    courses::HoleDesign h;
+    h.par = 3;
+    h.legs = {{yards, i % 2 ? 8.0f : -8.0f}};
+    h.fairwayStart = 15;
+    h.fairwayHalfWidth = 18;
+    c.holes.push_back(h);
+  }
+  packlib::Bytes pack, bytes;
+  std::vector<assetlib::PaletteRgb> palette;
+  std::vector<uint32_t> hashes;
+  return packlib::ReadHostFile(std::string(OX_GAMEDATA_DIR) + "/tex8s.pkb", &pack, error) &&
+         courses::ReadTexturePackInfo(pack, &palette, &hashes, error) &&
+         courses::BuildCourseBytes(c, palette, hashes, &bytes, error) &&
+         coursewriter::SaveFileWhole(deviceRoot + "/Darudir/short.crs", bytes, error);
+}
+
+Script TitleToPlayerSetup(const std::u16string& courseFile) {
+  auto screen = [] { return OnCourseSelect() ? dynamic_cast<CCourseSelectScreen*>(AppScreenOf(g_hwndScreen)) : nullptr; };
+  auto shown = [screen, courseFile] {
+    CCourseSelectScreen* cs = screen();
+    if (!cs || cs->index < 0 || cs->index >= cs->count) return false;
+    const std::u16string path(cs->paths[cs->index]);
+    return path.size() >= courseFile.size() && path.compare(path.size() - courseFile.size(), courseFile.size(), courseFile) == 0;
+  };
+  auto tapped = std::make_shared<DWORD>(0);
+  Script s;
+  s.WaitFor("the title", OnTitle).Then(TapWhenShown("Start", IDB_TITLE_START)).WaitFor("course select", OnCourseSelect);
+  s.Until("course " + plat::Utf16ToUtf8(courseFile),
+          [screen, shown, tapped] {
+            if (shown()) return true;
+            // Next, and a look once the screen has taken the tap.
+            if (GetTickCount() - *tapped >= 200) {
+              *tapped = GetTickCount();
+              TapControl(IDB_COURSE_NEXT);
+            }
+            return false;
+          },
+          20000);
+  s.Then(TapWhenShown("OK", IDB_COURSE_OK)).WaitFor("player setup", OnPlayerSetup);
+  return s;
 }
 
 }  // namespace gamedrive

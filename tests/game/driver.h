@@ -55,13 +55,27 @@ class Script {
   std::vector<Step> steps_;
 };
 
+// Sanitizer builds run the program several times slower; real-time bounds grow with them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr DWORD kWallBoundScale = 5;
+#else
+constexpr DWORD kWallBoundScale = 1;
+#endif
+
 struct RunOptions {
   DWORD tickMs = 50;          // how often the script looks at the program
   DWORD programBoundMs = 0;   // bound on the program's clock (driven or real); 0: none
-  DWORD wallBoundMs = 120000; // bound on real time; 0: none
+  DWORD wallBoundMs = 120000 * kWallBoundScale;  // bound on real time; 0: none
   bool quitWhenDone = false;  // ends the program once every step is done
   std::u16string commandLine;
   std::u16string cardFile;    // a device file the score card is written to at the end (CardText)
+};
+
+// The screens between holes and at the round's end that the driver answered.
+struct RoundScreens {
+  int scoreboards = 0;
+  int congratulations = 0;
+  int endings = 0;
 };
 
 struct RunResult {
@@ -72,6 +86,7 @@ struct RunResult {
   size_t stepsRun = 0;
   DWORD programMs = 0;       // the program's clock over the run
   ScoreCardInfo card{};      // the score card as the program left it
+  RoundScreens seen;         // the scoreboards, congratulations and endings answered
   bool ok() const { return stepsDone && exited && failure.empty(); }
 };
 
@@ -145,13 +160,36 @@ Script SetUpPlayers(const std::vector<PlayerSpec>& players);
 // A round started the way the course select and player setup start it: the players on the
 // score card, the course in the main window's path buffer and the start command (105).
 Script StartRoundByCommand(const std::u16string& coursePath, const std::vector<PlayerSpec>& players);
+// The scoreboard is up; Close taps its close button (false when it is not up).
+bool ScoreboardUp();
+bool CloseScoreboard();
+bool CongratulationsUp();
+bool EndingUp();
+// What the round waits for between holes and at its end answered: the scoreboard closed, the
+// congratulations closed (the ending picture ends by itself); false when nothing waits.
+bool ContinueRound();
+// What ContinueRound answered since the run began.
+RoundScreens RoundScreensSeen();
+void ClearRoundScreensSeen();
 // The round plays on (computers, popups, scoreboards) to its end, when the program quits.
 Script PlayToEnd(DWORD maxMs);
 // One shot of the local player by taps: aim at the cup, a club for the distance, the gauge
 // opened from the menu bar, power and the sweet spot tapped on the running gauge.
 Script HumanShot();
-// Local players play every turn by taps until the round's end quits the program.
-Script PlayHumanTurnsToEnd(DWORD maxMs);
+// Local players play every turn by taps until the round's end quits the program; look, when
+// given, runs on every tick first (to look at the screens the round shows).
+Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look = {});
+// Local players play by taps (the round's screens answered) until `until` holds between shots.
+Script PlayHumanTurnsUntil(const std::string& what, Script::Poll until, DWORD maxMs);
+// From the title, the whole tutorial by taps: Next, the marked rectangle, the swing lesson;
+// Quit at its end brings the title back.
+Script PlayTutorial(DWORD maxMs);
+// The panel's texts in the order PlayTutorial saw them.
+const std::vector<std::u16string>& TutorialTextsSeen();
+// A tap on the first visible control with that id in any window, front to back.
+bool TapDialogItem(int id);
+// A command of the round's menu (IDM_...), as choosing it there sends it.
+void MenuCommand(UINT id);
 // Exit on the title; the program quits.
 Script ExitFromTitle();
 
@@ -194,4 +232,24 @@ Script LimitHoles(int holes);
 bool WriteDeviceFile(const std::u16string& devicePath, const std::string& bytes);
 // The score card as text, one player a line: "name kind s1 s2 ... s18".
 std::string CardText();
+}  // namespace gamedrive
+
+namespace gamedrive {
+// Frames of the round counted from the call on, until the main window goes.
+struct FrameCount {
+  unsigned long presents = 0;  // screens shown (the backend shows at most 60 a second)
+  long paints = 0;             // paints of the play view
+  long viewRedraws = 0;        // of them, paints that drew the course view afresh
+};
+void CountFrames();
+FrameCount Frames();
+}  // namespace gamedrive
+
+namespace gamedrive {
+// A course file of `holes` short par-3 holes ("short.crs", short name "short", serial 77)
+// written into the device root's install folder, checked against the build's texture pack.
+constexpr uint16_t kShortCourseSerial = 77;
+bool InstallShortCourse(const std::string& deviceRoot, int holes, float yards, std::string* error);
+// From the title to player setup with the course of that file chosen on course select.
+Script TitleToPlayerSetup(const std::u16string& courseFile);
 }  // namespace gamedrive

@@ -2,14 +2,12 @@
 // driver programs of their own.
 #include <gtest/gtest.h>
 #include <dirent.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "shell/scorecard.h"
 #include "tests/common/device_root.h"
 #include "tests/game/driver.h"
+#include "tests/game/program.h"
 
 namespace {
 
@@ -30,35 +29,12 @@ class GameTest : public DeviceRoot {
     ASSERT_TRUE(gamedrive::InstallGameData(root_, &error)) << error;
     plat::testing::Begin();
   }
-  // Runs a driver program's scenario on this test's device root; its exit code.
-  int RunProgram(const std::string& arguments) {
-    const std::string line = std::string("'") + GAME_SCENARIOS_PROGRAM + "' --backend=headless '--device-root=" + root_ +
-                             "' " + arguments + " > '" + root_ + "/driver.log' 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int RunProgram(const std::string& arguments) { return gamedrive::RunDriverProgram(GAME_SCENARIOS_PROGRAM, root_, arguments); }
   std::string Log() { return Get("driver.log"); }
 };
 
-// The card's lines as the computers scenario writes it: name, kind and 18 stroke counts.
-struct CardLine {
-  std::string name, kind;
-  std::vector<int> strokes;
-};
-std::vector<CardLine> ParseCard(const std::string& text) {
-  std::vector<CardLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    CardLine c;
-    words >> c.name >> c.kind;
-    int s = 0;
-    while (words >> s) c.strokes.push_back(s);
-    lines.push_back(c);
-  }
-  return lines;
-}
+using gamedrive::CardLine;
+using gamedrive::ParseCard;
 
 TEST_F(GameTest, TapsFromTheTitleIntoARoundOfComputersThatEndsTheProgram) {
   gamedrive::Script s;
@@ -80,6 +56,10 @@ TEST_F(GameTest, TapsFromTheTitleIntoARoundOfComputersThatEndsTheProgram) {
     EXPECT_LE(r.card.players[p].strokes[0], 15);
     EXPECT_EQ(r.card.players[p].strokes[1], 0);  // one hole only
   }
+  // The scoreboard after the hole, then the congratulations and the ending picture.
+  EXPECT_EQ(r.seen.scoreboards, 1);
+  EXPECT_EQ(r.seen.congratulations, 1);
+  EXPECT_EQ(r.seen.endings, 1);
   EXPECT_EQ(g_hwndMain, nullptr);  // nothing of the program left for the next run
 }
 
@@ -117,36 +97,40 @@ std::vector<std::string> GameCourses() {
   return files;
 }
 
-constexpr int kHolesPerCourse = 18;
+// Six holes of each course keep the suite short (the sanitizer build runs it too); the
+// benchmark plays a whole round.
+constexpr int kHolesPerCourse = 6;
 
-TEST_F(GameTest, FourComputersPlayEveryCourseOfTheGameDataByTheStartCommand) {
-  const std::vector<std::string> courses = GameCourses();
-  ASSERT_EQ(courses.size(), 3u);
-  for (const std::string& course : courses) {
-    SCOPED_TRACE(course);
-    std::remove((root_ + "/card.txt").c_str());
-    ASSERT_EQ(RunProgram("computers " + course + " " + std::to_string(kHolesPerCourse) + " --driven --wall-ms=600000"), 0) << Log();
-    const std::string text = Get("card.txt");
-    const std::vector<CardLine> card = ParseCard(text);
-    ASSERT_EQ(card.size(), 4u) << text;
-    for (size_t p = 0; p < card.size(); ++p) {
-      EXPECT_EQ(card[p].name, "Cpu" + std::to_string(p + 1));
-      EXPECT_EQ(card[p].kind, "computer");
-      ASSERT_EQ(card[p].strokes.size(), 18u);
-      for (int h = 0; h < 18; ++h) {
-        if (h < kHolesPerCourse) {
-          EXPECT_GE(card[p].strokes[h], 1) << "hole " << h + 1;  // every player holed out
-          EXPECT_LE(card[p].strokes[h], 15) << "hole " << h + 1;
-        } else {
-          EXPECT_EQ(card[p].strokes[h], 0) << "hole " << h + 1;
-        }
+class CourseTest : public GameTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CourseTest, FourComputersPlayTheCourseByTheStartCommandAndEveryoneHolesOut) {
+  const std::string course = GetParam();
+  ASSERT_EQ(RunProgram("computers " + course + " " + std::to_string(kHolesPerCourse) + " --driven --wall-ms=280000"), 0) << Log();
+  const std::string text = Get("card.txt");
+  const std::vector<CardLine> card = ParseCard(text);
+  ASSERT_EQ(card.size(), 4u) << text;
+  for (size_t p = 0; p < card.size(); ++p) {
+    EXPECT_EQ(card[p].name, "Cpu" + std::to_string(p + 1));
+    EXPECT_EQ(card[p].kind, "computer");
+    ASSERT_EQ(card[p].strokes.size(), 18u);
+    for (int h = 0; h < 18; ++h) {
+      if (h < kHolesPerCourse) {
+        EXPECT_GE(card[p].strokes[h], 1) << "hole " << h + 1;  // every player holed out
+        EXPECT_LE(card[p].strokes[h], 15) << "hole " << h + 1;
+      } else {
+        EXPECT_EQ(card[p].strokes[h], 0) << "hole " << h + 1;
       }
     }
   }
-  // On the driven clock the same round is played each run (two holes of it here).
+}
+INSTANTIATE_TEST_SUITE_P(GameData, CourseTest, ::testing::ValuesIn(GameCourses()));
+
+TEST_F(GameTest, TheGameDataHoldsThreeCoursesAndTheDrivenClockPlaysTheSameRoundEachRun) {
+  const std::vector<std::string> courses = GameCourses();
+  ASSERT_EQ(courses.size(), 3u);
   std::string cards[2];
   for (std::string& card : cards) {
-    ASSERT_EQ(RunProgram("computers " + courses[1] + " 2 --driven --wall-ms=600000"), 0) << Log();
+    ASSERT_EQ(RunProgram("computers " + courses[1] + " 2 --driven --wall-ms=280000"), 0) << Log();
     card = Get("card.txt");
   }
   EXPECT_FALSE(cards[0].empty());

@@ -165,6 +165,7 @@ TEST_F(FlowStatsTest, ComputersRecordNoStatistics) {
 }
 
 TEST_F(FlowTest, TheLastHoleOfTheRoundFinishesTheGame) {
+  latermodules::WatchEndScreens();
   Players(2);
   g_Round.holesToPlay = 3;
   g_Round.currentHole = 3;

@@ -82,6 +82,7 @@ class FullRoundTest : public DeviceRoot {
     DeviceRoot::TearDown();
   }
   void Start(int computers) {
+    latermodules::WatchEndScreens();
     const char16_t* names[] = {u"Cpu1", u"Cpu2", u"Cpu3", u"Cpu4"};
     ScoreCardClearPlayers();
     for (int i = 0; i < computers; ++i) {

@@ -54,9 +54,3 @@ using latermodules::Narrow;
 using latermodules::Record;
 
 
-void CongratulationsShow(HINSTANCE, HWND) { Record("CongratulationsShow"); }
-
-
-
-void AboutBoxShow(HINSTANCE, HWND) { Record("AboutBoxShow"); }
-void ChatInputShow(HINSTANCE, HWND) { Record("ChatInputShow"); }

@@ -21,5 +21,10 @@ std::string Narrow(const char16_t* text);
 std::vector<uint8_t>& LastTourBody();
 // What the recording NetStart answers (0 at start: the login fails).
 int& NetStartAnswer();
+// The end screens as a player meets them: registers the congratulations and ending banks
+// from the build's data (copied into the device root), then every congratulations screen
+// that comes up is recorded as "CongratulationsShow" and closed with its button; the ending
+// closes by itself. Lasts until the next plat::testing::Begin().
+void WatchEndScreens();
 
 }  // namespace latermodules

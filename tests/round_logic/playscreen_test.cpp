@@ -104,6 +104,7 @@ TEST_F(CommandTest, EndRoundReturnsToTheTitleWithoutTheNetworkInALocalRound) {
   const std::string root = NewTestDir("endround");
   ASSERT_FALSE(root.empty());
   plat::SetDeviceRoot(root);
+  latermodules::WatchEndScreens();  // the end screens would show, were there a window
   ::mkdir((root + "/Darudir").c_str(), 0777);
   ScoreLoadCourseFile(u"endround", 72);
   g_appMode = APPMODE_ROUND;

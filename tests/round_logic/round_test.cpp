@@ -100,6 +100,7 @@ class RoundTest : public roundtest::HoleFixture {
 TEST_F(RoundTest, ComputersHoleOutAndTheGameEnds) {
   roundtest::ScoreboardWatch boards;
   boards.Start();
+  latermodules::WatchEndScreens();
   const std::vector<int> strokes = PlayHole(4, 7);
   ASSERT_EQ(strokes.size(), 4u);
   for (int i = 0; i < 4; ++i) {

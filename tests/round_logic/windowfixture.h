@@ -32,7 +32,8 @@ inline HWND OpenMainWindow(LPCWSTR cls, WNDPROC proc) {
   return g_hwndMain;
 }
 
-// Kills the round's timers, closes the window and empties the queue (other windows painted).
+// Kills the round's timers, closes the window and empties the queue (other windows still
+// get their paints: the task bar's, after the end screens hid the input-panel button).
 inline void CloseMainWindow(HWND hwnd) {
   GameTimerKillAll();
   GameTimerKill(TIMER_POPUP);
@@ -40,8 +41,9 @@ inline void CloseMainWindow(HWND hwnd) {
   DestroyWindow(hwnd);
   g_hwndMain = nullptr;
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    if (msg.message == WM_PAINT) DispatchMessageW(&msg);  // a window left to paint stays first
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_PAINT) DispatchMessageW(&msg);  // a paint stays queued until painted
+  }
 }
 
 // Writes a text value under the game's registry key.

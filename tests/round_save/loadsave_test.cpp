@@ -356,6 +356,25 @@ TEST_F(LoadSaveDialogTest, CancelChangesNothing) {
   EXPECT_EQ(LSButtonSharedUses(), 0);
 }
 
+TEST_F(LoadSaveDialogTest, WithoutItsBankTheDialogDoesNotOpen) {
+  BankReleaseAll();
+  std::remove((root_ + "/Darudir/savegame.bmc").c_str());
+  ASSERT_EQ(AppRegisterBitmapBanks(hwnd_, nullptr), 1);
+  EXPECT_EQ(LoadSaveDialogRun(nullptr, hwnd_, SaveStateHook, 1), 0);
+  EXPECT_EQ(Control(200), nullptr);
+  for (int s = 0; s < kSaveSlots; ++s) EXPECT_FALSE(Exists("Darudir/" + std::to_string(s + 1) + ".gam")) << s;
+  // The other dialog still opens, and a second run after a failed one does too.
+  bool opened = false;
+  EXPECT_EQ(Run(0, {[&] {
+              opened = Control(200) != nullptr;
+              Cancel();
+            }}),
+            0);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(LSButtonSharedUses(), 0);
+}
+
 // What the hook wrote last, seen when the save happened.
 struct Snapshot {
   int16_t totals[3];

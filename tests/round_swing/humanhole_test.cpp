@@ -84,6 +84,7 @@ class HumanHole : public DeviceRoot {
     hwnd_ = roundtest::OpenGameWindow(u"SwingTestGame", GameWndProc);
     ASSERT_NE(hwnd_, nullptr);
     ASSERT_EQ(AppRegisterBitmapBanks(hwnd_, nullptr), 1);
+    latermodules::WatchEndScreens();
     SwingCalibrateSpeed();
     ASSERT_EQ(g_swingSpeedFactor, 3u);  // the preset speed, no measuring
   }

@@ -35,6 +35,8 @@ TEST_F(TutorialScript, EachCommandOfAStep) {
       {"nothing", "", u"", 1, true, true, {}, {}},
       {"show", "SHOW\n", u"", 1, true, true, {}, {}},
       {"text block", "TEXTBEGIN\nLine one\n  Line two\nTEXTEND\n", u"Line one\r\n  Line two\r\n", 1, true, true, {}, {}},
+      {"only the word TEXTEND ends a block", "TEXTBEGIN\nTEXTENDING soon\nTEXTEND now\n", u"TEXTENDING soon\r\n", 1, true,
+       true, {}, {}},
       {"two blocks add up", "TEXTBEGIN\nA\nTEXTEND\nTEXTBEGIN\nB\nTEXTEND\n", u"A\r\nB\r\n", 1, true, true, {}, {}},
       {"cleartext", "TEXTBEGIN\nold\nTEXTEND\nCLEARTEXT\nTEXTBEGIN\nnew\nTEXTEND\n", u"new\r\n", 1, true, true, {}, {}},
       {"mode", "MODE 3\n", u"", 3, true, true, {}, {}},
@@ -250,6 +252,11 @@ TEST_F(TutorialScript, PanelSpansTheTargetAndQuitCloses) {
   EXPECT_EQ(r.bottom - r.top, kTutorialPanelHeight);
   EXPECT_EQ(plat::testing::FindByText(u"Next", g_tutorial.dialog), GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_NEXT));
   EXPECT_EQ(plat::testing::FindByText(u"Quit", g_tutorial.dialog), GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_QUIT));
+  // Next and Quit both stop a swing lesson waiting for taps.
+  g_swingLessonQuit = 0;
+  plat::testing::TapWindow(GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_NEXT));
+  plat::testing::RunUntilIdle();
+  EXPECT_EQ(g_swingLessonQuit, 1);
   g_swingLessonQuit = 0;
   plat::testing::TapWindow(GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_QUIT));
   plat::testing::RunUntilIdle();
@@ -261,20 +268,37 @@ TEST_F(TutorialScript, PanelSpansTheTargetAndQuitCloses) {
   EXPECT_EQ(tutorialtest::Log().back().argument, 4);
 }
 
-// A receiver that closes the tutorial while a SENDMESSAGE is under way (a Quit pressed in a
-// nested loop) ends the step there.
-TEST_F(TutorialScript, ClosedDuringASentValueTheStepStops) {
-  ASSERT_EQ(Open("[STEP 1]\nEND\n[STEP 2]\nSENDMESSAGE 99\nMODE 3\nEND\n"), 1);
-  static bool closing = false;
-  closing = true;
+// A receiver that runs a nested loop while a SENDMESSAGE is under way: a Quit pressed there
+// ends the step at once; a Next pressed there is ignored and the step goes on.
+TEST_F(TutorialScript, NestedQuitOrNextDuringASentValue) {
+  static int nested = 0;  // 1 close, 2 next
+  static int32_t nestedResult = 0;
   SetWindowLongPtrW(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                      if (m == tutorialtest::kTargetMessage && w == 99 && closing) TutorialClose(&g_tutorial);
+                      if (m == tutorialtest::kTargetMessage && w == 99) {
+                        if (nested == 1) TutorialClose(&g_tutorial);
+                        if (nested == 2) nestedResult = TutorialNextStep(&g_tutorial);
+                      }
                       return tutorialtest::RecorderProc(h, m, w, l);
                     }));
-  EXPECT_EQ(TutorialNextStep(&g_tutorial), TUTORIAL_NO_STEP);
-  closing = false;
-  EXPECT_EQ(g_tutorialMode, 0);  // MODE 3 after the send did not run
-  EXPECT_EQ(g_tutorial.stream, nullptr);
+  for (int which : {1, 2}) {
+    SCOPED_TRACE(which);
+    ASSERT_EQ(Open("[STEP 1]\nEND\n[STEP 2]\nSENDMESSAGE 99\nMODE 3\nEND\n[STEP 3]\nMODE 2\nEND\n"), 1);
+    nested = which;
+    const int32_t result = TutorialNextStep(&g_tutorial);
+    nested = 0;
+    if (which == 1) {
+      EXPECT_EQ(result, TUTORIAL_NO_STEP);
+      EXPECT_EQ(g_tutorialMode, 0);  // MODE 3 after the send did not run
+      EXPECT_EQ(g_tutorial.stream, nullptr);
+    } else {
+      EXPECT_EQ(nestedResult, TUTORIAL_NO_STEP);
+      EXPECT_EQ(result, TUTORIAL_STEP_RAN);
+      EXPECT_EQ(g_tutorial.step, 2);
+      EXPECT_EQ(g_tutorialMode, 3);
+      TutorialClose(&g_tutorial);
+    }
+    g_tutorialMode = 1;
+  }
 }
 
 TEST_F(TutorialScript, TheInputFilterInEachMode) {

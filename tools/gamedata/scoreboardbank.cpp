@@ -40,7 +40,6 @@ void Flag(Image& img, int x, int y) {
 Image CardPicture(const BankFonts& f) {
   Image img = BlankImage(240, 320, kInk);
   TopBand(img, f, false);
-  Flag(img, 220, 36);
   // The paper of the grid and its column heads.
   FillArea(img, 4, 52, 236, 264, kPaper);
   FrameArea(img, 4, 52, 236, 264, kRule, kInk);

@@ -4,6 +4,7 @@
 
 #include "tools/gamedata/bankart.h"
 #include "tools/gamedata/loadsavebanks.h"
+#include "tools/gamedata/popupbanks.h"
 
 namespace gamedata {
 namespace {
@@ -230,7 +231,9 @@ bool BuildScreenBanks(std::vector<ScreenBank>* out, std::string* error) {
                           {"psel.bmc", PlayerSetupBankPictures},
                           {"loadgame.bmc", LoadGameBankPictures},
                           {"savegame.bmc", SaveGameBankPictures},
-                          {"scoreboard.bmc", ScoreboardBankPictures}};
+                          {"scoreboard.bmc", ScoreboardBankPictures},
+                          {"congrat.bmc", CongratulationsBankPictures},
+                          {"ending.bmc", EndingBankPictures}};
   for (const Maker& m : makers) {
     ScreenBank bank{m.file, {}, {}};
     if (!m.make(&bank.pictures, error)) return false;

@@ -1,4 +1,5 @@
-// ox-screenbanks: writes the banks of the menu screens, "start.bmc", "csel.bmc" and "psel.bmc".
+// ox-screenbanks: writes the banks of the menu screens and dialogs (title, course select, player
+// setup, load and save, scoreboard, congratulations, ending).
 //   ox-screenbanks --out DIR
 // Exits with 1 and a message when a bank would be bad or cannot be written.
 #include <cstdio>

@@ -11,7 +11,7 @@
   X(holeflag, 64, "the pin: a thin white pole with a red flag") \
   X(holecup, 16, "the cup: a dark ellipse with a light rim") \
   X(ob_mark, 32, "out-of-bounds stake: a white post with a red top on the colour key") \
-  X(tutor_mark, 32, "the tutorial's tap marker: a yellow ring with a red centre and arrows") \
+  X(tutor_mark, 32, "the tutorial's tap marker: a yellow ring with a red centre and four arrow heads") \
   X(lie_green, 32, "lie icon, green: short even grass, fine stripes") \
   X(lie_fair, 32, "lie icon, fairway: mown grass with broad stripes") \
   X(lie_bunker1, 32, "lie icon, bunker, ball sitting up on raked sand") \

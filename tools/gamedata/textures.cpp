@@ -251,6 +251,19 @@ Canvas ObMark(int side) {
 Canvas TutorMark(int side) {
   Canvas c(side, side, {}, false);
   const float m = side / 2.0f;
+  // Four arrow heads in the corners, pointing at the centre.
+  for (const float dx : {-1.0f, 1.0f})
+    for (const float dy : {-1.0f, 1.0f}) {
+      const float ux = dx * 0.7071f, uy = dy * 0.7071f, px = -uy, py = ux;
+      const float tip = side * 0.45f, base = side * 0.68f, half = side * 0.12f;
+      auto head = [&](float grow) {
+        return std::vector<float>{m + ux * (tip - grow), m + uy * (tip - grow),
+                                  m + ux * (base + grow) + px * (half + grow), m + uy * (base + grow) + py * (half + grow),
+                                  m + ux * (base + grow) - px * (half + grow), m + uy * (base + grow) - py * (half + grow)};
+      };
+      c.FillPolygon(head(1.0f), {24, 24, 24});
+      c.FillPolygon(head(0.0f), {255, 120, 0});
+    }
   c.FillEllipse(m, m, side * 0.46f, side * 0.46f, {255, 230, 0});
   c.FillEllipse(m, m, side * 0.34f, side * 0.34f, {24, 24, 24});
   c.FillEllipse(m, m, side * 0.28f, side * 0.28f, {255, 255, 255});

@@ -1,6 +1,6 @@
 // Draws the Course Manager's bitmaps: the toolbar strips (20 x 20 images on
 // red, the transparent colour; normal and hot), the check boxes, the progress
-// dialogs' picture and the program icon.
+// dialogs' picture, the Go Online pictures and the program icon.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -75,6 +75,39 @@ gfxlib::Image SyncPicture() {
   return img;
 }
 
+// The pictures of the Go Online dialogs, 48 x 48 on grey: 148 a desktop
+// screen with a broken line to a globe, 160 a handheld with a question mark,
+// 163 a handheld with a tick, 164 two turning arrows.
+gfxlib::Image OnlinePicture(int id) {
+  gfxlib::Image img = gfxlib::MakeImage(48, 48, 24, 0xC0C0C0);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      uint32_t& c = img.At(x, y);
+      bool handheld = x >= 12 && x < 36 && y >= 4 && y < 44;
+      bool screen = x >= 15 && x < 33 && y >= 8 && y < 32;
+      if (id == 148) {
+        if (x >= 2 && x < 22 && y >= 10 && y < 26) c = (x >= 4 && x < 20 && y >= 12 && y < 24) ? 0x80C0FF : 0x303030;
+        if (x >= 8 && x < 16 && y >= 26 && y < 30) c = 0x303030;
+        int dx = x - 38, dy = y - 18;
+        if (dx * dx + dy * dy <= 64) c = (dx == 0 || dy == 0 || dx * dx + dy * dy >= 49) ? 0x004090 : 0x60A0E0;
+        if (y == 18 && x >= 22 && x < 30 && x % 4 < 2) c = 0xC00000;
+      } else if (id == 160 || id == 163) {
+        if (handheld) c = screen ? 0xFFFFFF : 0x303030;
+        int dx = x - 24, dy = y - 17;
+        bool mark = id == 160 ? ((dx * dx + dy * dy >= 16 && dx * dx + dy * dy <= 30 && !(dy > 0 && dx < 0)) ||
+                                 (dx >= -1 && dx <= 1 && dy >= 4 && dy <= 8) || (dx >= -1 && dx <= 1 && dy >= 10 && dy <= 12))
+                              : ((x >= 17 && x <= 22 && y - x >= 1 && y - x <= 4) || (x >= 22 && x <= 31 && x + y >= 45 && x + y <= 48));
+        if (screen && mark) c = id == 160 ? 0x0000C0 : 0x008000;
+        if (x >= 21 && x < 27 && y >= 36 && y < 40) c = 0x808080;
+      } else {
+        int dx = x - 24, dy = y - 24, r = dx * dx + dy * dy;
+        if (r >= 196 && r <= 324 && !(dx > 0 && dy < 0 && dx < 8) && !(dx < 0 && dy > 0 && dx > -8)) c = 0x008000;
+        if (dx >= 0 && dx < 8 && dy >= -22 && dy <= -10 && dx <= dy + 22 && dx <= -10 - dy + 8) c = 0x008000;
+      }
+    }
+  return img;
+}
+
 gfxlib::Image Icon() {
   gfxlib::Image img = gfxlib::MakeImage(32, 32, 24, 0x208020);
   for (int y = 0; y < 32; ++y)
@@ -97,5 +130,6 @@ int main(int argc, char** argv) {
   bool ok = Save(dir, 139, Strip(0, 3, false)) && Save(dir, 137, Strip(0, 3, true)) &&
             Save(dir, 138, Strip(3, 1, false)) && Save(dir, 136, Strip(3, 1, true)) && Save(dir, 142, CheckBox(false)) &&
             Save(dir, 143, CheckBox(true)) && Save(dir, 141, SyncPicture()) && Save(dir, 128, Icon());
+  for (int id : {148, 160, 163, 164}) ok = ok && Save(dir, id, OnlinePicture(id));
   return ok ? 0 : 1;
 }
