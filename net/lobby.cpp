@@ -100,7 +100,7 @@ void LeaveLobbyFor(HWND dialog, WPARAM command) {
 HWND NetOpenLobby() {
   if (!g_roomInfo) g_roomInfo = new (std::nothrow) GameRoomInfo();
   if (g_roomInfo) std::memset(g_roomInfo, 0, sizeof *g_roomInfo);
-  HWND lobby = CreateDialogParamW(NetInstance(), MAKEINTRESOURCEW(IDD_NET_LOBBY), g_netGame.mainWindow, LobbyDlgProc,
+  HWND lobby = CreateDialogParamW(NetInstance(), MAKEINTRESOURCEW(IDD_NET_LOBBY), NetMainWindow(), LobbyDlgProc,
                                   (LPARAM)g_roomInfo);
   if (lobby) ShowWindow(lobby, SW_SHOW);
   return lobby;
@@ -373,7 +373,7 @@ INT_PTR CALLBACK SelectChannelDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       }
       return TRUE;
     case WM_ERASEBKGND: {
-      if (g_netGame.mainWindow) RedrawWindow(g_netGame.mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      if (NetMainWindow()) RedrawWindow(NetMainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       HDC dc = reinterpret_cast<HDC>(wParam);
       RECT r;
       GetClientRect(dialog, &r);

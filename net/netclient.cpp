@@ -141,8 +141,8 @@ int NetStart(HWND parent) {
     NetShowError(0);
     return 0;
   }
-  HWND main = g_netGame.mainWindow ? g_netGame.mainWindow : parent;
-  if (g_netGame.setTimer) g_netGame.setTimer(main, NET_TIMER_POLL, NET_POLL_PERIOD);
+  HWND main = NetMainWindow() ? NetMainWindow() : parent;
+  NetSetPollTimer(main);
   g_netClient.waitMode = NET_WAIT_POLL;
   ServerInfo info{};
   if (!g_netClient.CheckService() || !g_netClient.QueryServerInfo(&info)) {
@@ -169,7 +169,7 @@ int NetStart(HWND parent) {
 void NetStop() {
   NetEventLog().Free();
   g_netClient.Disconnect();
-  if (g_netGame.killTimer) g_netGame.killTimer(NET_TIMER_POLL);
+  NetKillPollTimer();
 }
 
 void NetPollTimer() { g_netClient.Pump(TRUE); }

@@ -3,12 +3,26 @@
 
 #include "net/netclient.h"
 #include "net/netsocket.h"
+#include "round/gametimer.h"
+#include "round/playscreen.h"
 
 NetGameLinks g_netGame;
 
 HINSTANCE NetInstance() {
   if (g_netGame.instance) return g_netGame.instance;
   return reinterpret_cast<HINSTANCE>(GetModuleHandleW(u"ostrilan2"));
+}
+
+HWND NetMainWindow() { return g_netGame.mainWindow ? g_netGame.mainWindow : g_hwndMain; }
+
+void NetSetPollTimer(HWND window) {
+  if (g_netGame.setTimer) g_netGame.setTimer(window, NET_TIMER_POLL, NET_POLL_PERIOD);
+  else if (window) GameTimerSet(window, NET_TIMER_POLL, NET_POLL_PERIOD);
+}
+
+void NetKillPollTimer() {
+  if (g_netGame.killTimer) g_netGame.killTimer(NET_TIMER_POLL);
+  else GameTimerKill(NET_TIMER_POLL);
 }
 
 void NetPlaySound(int id) {
@@ -98,6 +112,10 @@ int CNetConnection::ConnectSockaddr(const sockaddr_in* address) {
     WSACleanup();
     return 0;
   }
+  // Game messages are small and answered at once: each goes out as it is
+  // sent, not held back for the acknowledgement of the one before.
+  const int one = 1;
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
   pendingHave_ = 0;
   pendingHeld_ = false;
   return 1;

@@ -18,6 +18,12 @@ extern NetGameLinks g_netGame;
 
 // The program instance the network dialogs and banks come from.
 HINSTANCE NetInstance();
+// The window the network screens belong to and post their commands to: the
+// linked one, else the game's main window.
+HWND NetMainWindow();
+// The poll timer of that window: the linked timer calls, else the game's timers.
+void NetSetPollTimer(HWND window);
+void NetKillPollTimer();
 void NetPlaySound(int id);
 
 // Window messages and codes shared with the game's dispatcher.

@@ -40,6 +40,10 @@ void ShowWaitText(HWND dialog, const NetWaitRecord* r) {
   SetDlgItemTextW(dialog, IDC_NET_WAIT_TEXT, text);
 }
 
+bool EveryoneAnswered(const NetWaitRecord* r) {
+  return (r->flags & RELF_ALL_MEMBERS) && g_netClient.MemberFlags(MEMBER_OP_ALL | MEMBER_OP_TEST, 0, MEMBER_DONE) == 1;
+}
+
 // Messages of the wait: the reply ends the wait once every member answered;
 // everything else goes on to the window below.
 bool PassMessages(HWND dialog, NetWaitRecord* r, WPARAM n, CNetConnection* connection) {
@@ -58,8 +62,11 @@ bool PassMessages(HWND dialog, NetWaitRecord* r, WPARAM n, CNetConnection* conne
       SendMessageW(below, NET_WM_NET_MESSAGES, 1, LPARAM(connection));
     else
       connection->GetMessage(TRUE);
-    if (id == c.awaitedId && sub == c.awaitedSubId && (r->flags & RELF_ALL_MEMBERS) &&
-        c.MemberFlags(MEMBER_OP_ALL | MEMBER_OP_TEST, 0, MEMBER_DONE) == 1) {
+    // The awaited reply ends the wait once everyone answered; so does a
+    // message that dropped the last member still awaited (a leave), after
+    // which no reply can come.
+    const bool reply = id == c.awaitedId && sub == c.awaitedSubId;
+    if ((reply || id == CSM_CHANNEL_USER_CHANGED || id == CSM_CHANNEL_USER_LIST) && EveryoneAnswered(r)) {
       EndDialog(dialog, 0);
       return true;
     }

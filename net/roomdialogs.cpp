@@ -440,7 +440,7 @@ HWND NetOpenGameRoom(int guest) {
     if (!g_roomInfo) g_roomInfo = new GameRoomInfo();
     if (guest) std::memset(g_roomInfo, 0, sizeof *g_roomInfo);
   }
-  HWND parent = g_netGame.mainWindow ? g_netGame.mainWindow : g_hwndMain;
+  HWND parent = NetMainWindow();
   HWND room = CreateDialogParamW(NetInstance(), MAKEINTRESOURCEW(IDD_GAME_ROOM), parent, GameRoomDlgProc, 0);
   if (room && IsWindow(room)) ShowWindow(room, SW_SHOW);
   return room && IsWindow(room) ? room : nullptr;

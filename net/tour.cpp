@@ -267,7 +267,7 @@ INT_PTR CALLBACK TourLobbyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 HWND NetOpenTourLobby() {
-  HWND parent = g_netGame.mainWindow ? g_netGame.mainWindow : g_hwndMain;
+  HWND parent = NetMainWindow();
   HWND lobby = CreateDialogParamW(NetInstance(), MAKEINTRESOURCEW(IDD_TOUR_LOBBY), parent, TourLobbyDlgProc, 0);
   if (lobby && IsWindow(lobby)) ShowWindow(lobby, SW_SHOW);
   return lobby && IsWindow(lobby) ? lobby : nullptr;
@@ -309,6 +309,6 @@ INT_PTR CALLBACK RankingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 int NetShowRanking() {
-  HWND parent = g_netGame.mainWindow ? g_netGame.mainWindow : g_hwndMain;
+  HWND parent = NetMainWindow();
   return int(DialogBoxParamW(NetInstance(), MAKEINTRESOURCEW(IDD_RANKING), parent, RankingDlgProc, 0));
 }
