@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "net/exchange.h"
 #include "net/netclient.h"
+#include "tests/game/driver.h"
 #include "server/settings.h"
 #include "platform/net.h"
 #include "tools/gamedata/install.h"
@@ -127,7 +129,9 @@ class NetGames : public ::testing::Test {
     WSACleanup();
   }
   // Starts the driver: SCENARIO USER pw ARGS... (server and port put first).
-  Game* Start(const std::string& scenario, const std::string& user, std::vector<std::string> extra) {
+  // `prepare`, when given, changes the installed device root before the driver starts.
+  Game* Start(const std::string& scenario, const std::string& user, std::vector<std::string> extra,
+              const std::function<void(const std::string& root)>& prepare = {}) {
     Game g;
     g.root = NewTestDir("netgame");
     roots_.push_back(g.root);
@@ -137,6 +141,7 @@ class NetGames : public ::testing::Test {
     o.speed = "100";
     std::string error;
     EXPECT_TRUE(gamedata::InstallGame(o, &error)) << error;
+    if (prepare) prepare(g.root);
     std::vector<std::string> args = {NET_GAME_DRIVER,           "--backend=headless", "--device-root=" + g.root,
                                      "--wall-ms=" + std::to_string(wallMs_), scenario, run_.address(),
                                      std::to_string(run_.port()), user,               "pw"};
@@ -254,21 +259,22 @@ TEST_F(NetGames, DISABLED_AGuestKilledInTheSecondHoleIsDroppedAndTheOthersFinish
 
 TEST_F(NetGames, TheHostsCourseFileTravelsWholeToAGuest) {
   Register({u"ann", u"bob"});
-  wallMs_ = 660000;  // a course file of some 3 MB in blocks of 400 bytes
-  Game* host = Start("serve", "ann", {});
-  Game* guest = Start("fetch", "bob", {"ann"});
+  // Both hold one course of two short holes (a guest joins only with the room's course): a whole
+  // file of a few hundred blocks of 400 bytes, each block one reply wait.
+  const auto shortCourseOnly = [](const std::string& root) {
+    for (const char* name : {"oxdefault.crs", "mirage.crs", "saltmere.crs"})
+      std::remove((root + "/Darudir/" + name).c_str());
+    std::string error;
+    EXPECT_TRUE(gamedrive::InstallShortCourse(root, 2, 125.0f, &error)) << error;
+  };
+  Game* host = Start("serve", "ann", {}, shortCourseOnly);
+  Game* guest = Start("fetch", "bob", {"ann"}, shortCourseOnly);
   EXPECT_EQ(Finish(guest), 0) << guest->Log();
   EXPECT_EQ(Finish(host), 0) << host->Log();
-  // The room's course, whichever the create-game dialog offered first.
-  int fetched = 0;
-  for (const char* name : {"oxdefault.crs", "mirage.crs", "saltmere.crs"}) {
-    const std::string got = guest->File(std::string("Fetched/") + name);
-    if (got.empty()) continue;
-    ++fetched;
-    EXPECT_TRUE(got == HostFile(std::string(OX_GAMEDATA_DIR) + "/" + name)) << name << " differs";
-    EXPECT_TRUE(guest->File(std::string("Fetched/") + name + ".part").empty()) << "no partial file left";
-  }
-  EXPECT_EQ(fetched, 1);
+  const std::string sent = host->File("Darudir/short.crs");
+  ASSERT_GT(sent.size(), 4000u);
+  EXPECT_TRUE(guest->File("Fetched/short.crs") == sent) << "the fetched file differs";
+  EXPECT_TRUE(guest->File("Fetched/short.crs.part").empty()) << "no partial file left";
 }
 
 namespace {

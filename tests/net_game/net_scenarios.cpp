@@ -263,8 +263,7 @@ GAME_SCENARIO(serve) {
 
 // A guest that fetches the room's course file from the host into the
 // folder "\Fetched" (nothing in the game starts a transfer: this scenario
-// does), then leaves. A block of 400 bytes takes one reply wait, so a course
-// of some 3 MB takes minutes.
+// does), then leaves. A block of 400 bytes takes one reply wait.
 //   fetch SERVER PORT USER PASSWORD HOST
 GAME_SCENARIO(fetch) {
   const std::u16string game = Arg(args, 4) + u"'s Game";
