@@ -38,7 +38,7 @@ inline float TexRun(const TexSpanState& s, uint8_t* p, float* z, int32_t count, 
 // edge's x never leaves the range of its two ends) and needs no clipping.
 template <bool kZ, bool kTint, bool kInside>
 inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pitch, int32_t xl,
-                    int32_t xr, const SpanEdge& l, const SpanEdge& r) {
+                    int32_t xr, const EdgeValues& l, const EdgeValues& r) {
   SpanClip c;
   if constexpr (kInside) {
     c.x0 = xl;
@@ -110,19 +110,20 @@ void TexFill(CRenderContext* rc, const ScreenPolygon* poly) {
   const int32_t pitch = rc->pitch;
   const int32_t n = poly->count;
   if (n <= 0 || n > SCREEN_POLYGON_MAX) return;
-  bool inside = true;
-  for (int32_t k = 0; k < n; ++k) inside &= poly->v[k].x >= 0 && poly->v[k].x <= pitch;
+  uint32_t outside = 0;
+  for (int32_t k = 0; k < n; ++k)
+    outside |= static_cast<uint32_t>(poly->v[k].x) > static_cast<uint32_t>(pitch) ? 1u : 0u;
   auto walk = [&](auto insideTag) {
     constexpr bool kInside = decltype(insideTag)::value;
     SpanWalk(poly->v, n, rc->bufferHeight,
              [](SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) { SpanEdgeBegin(e, a, b); },
-             [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
+             [&](int32_t y, int32_t xl, int32_t xr, const EdgeValues& l, const EdgeValues& r) {
                const size_t off = static_cast<size_t>(y) * static_cast<size_t>(pitch);
                TexSpan<kZ, kTint, kInside>(s, target + off, kZ ? zbuf + off : nullptr, pitch, xl,
                                            xr, l, r);
              });
   };
-  if (inside)
+  if (outside == 0)
     walk(std::true_type{});
   else
     walk(std::false_type{});
