@@ -11,7 +11,7 @@ inline bool HasZ(const CRenderContext* rc) {
 }
 
 // Walks w across the clipped span; returns false when nothing of it is in the row.
-inline bool SpanW(int32_t xl, int32_t xr, int32_t pitch, const EdgeValues& l, const EdgeValues& r,
+inline bool SpanW(int32_t xl, int32_t xr, int32_t pitch, const SpanEdge& l, const SpanEdge& r,
                   SpanClip* c, float* w, float* dw) {
   *dw = (r.w - l.w) / static_cast<float>(static_cast<int64_t>(xr) - xl);
   if (!ClipSpan(xl, xr, pitch, c)) return false;
@@ -29,7 +29,7 @@ void SpanFillLitFlatZ(CRenderContext* rc, const ScreenPolygon* poly) {
   const int32_t pitch = rc->pitch;
   const uint8_t colour = static_cast<uint8_t>(rc->flatColour);
   SpanWalk(poly->v, poly->count, rc->bufferHeight, SpanEdgeSetup,
-           [&](int32_t y, int32_t xl, int32_t xr, const EdgeValues& l, const EdgeValues& r) {
+           [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
              SpanClip c;
              float w, dw;
              if (!SpanW(xl, xr, pitch, l, r, &c, &w, &dw)) return;
@@ -53,7 +53,7 @@ void CRenderContext::ShadePolygonZ(const TintPolygon* poly) {
   const uint8_t* const tint = tintTable;
   const int32_t rowLen = pitch;
   SpanWalk(poly->v, poly->count, bufferHeight, ShadeEdgeSetup,
-           [&](int32_t y, int32_t xl, int32_t xr, const EdgeValues& l, const EdgeValues& r) {
+           [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
              SpanClip c;
              float w, dw;
              if (!SpanW(xl, xr, rowLen, l, r, &c, &w, &dw)) return;
@@ -73,7 +73,7 @@ void CRenderContext::ShadePolygon(const TintPolygon* poly) {
   const uint8_t* const tint = tintTable;
   const int32_t rowLen = pitch;
   SpanWalk(poly->v, poly->count, bufferHeight, ShadeEdgeSetup,
-           [&](int32_t y, int32_t xl, int32_t xr, const EdgeValues&, const EdgeValues&) {
+           [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge&, const SpanEdge&) {
              SpanClip c;
              if (!ClipSpan(xl, xr, rowLen, &c)) return;
              uint8_t* p = target + static_cast<size_t>(y) * rowLen + c.x0;

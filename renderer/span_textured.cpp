@@ -38,7 +38,7 @@ inline float TexRun(const TexSpanState& s, uint8_t* p, float* z, int32_t count, 
 // edge's x never leaves the range of its two ends) and needs no clipping.
 template <bool kZ, bool kTint, bool kInside>
 inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pitch, int32_t xl,
-                    int32_t xr, const EdgeValues& l, const EdgeValues& r) {
+                    int32_t xr, const SpanEdge& l, const SpanEdge& r) {
   SpanClip c;
   if constexpr (kInside) {
     c.x0 = xl;
@@ -117,7 +117,7 @@ void TexFill(CRenderContext* rc, const ScreenPolygon* poly) {
     constexpr bool kInside = decltype(insideTag)::value;
     SpanWalk(poly->v, n, rc->bufferHeight,
              [](SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) { SpanEdgeBegin(e, a, b); },
-             [&](int32_t y, int32_t xl, int32_t xr, const EdgeValues& l, const EdgeValues& r) {
+             [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
                const size_t off = static_cast<size_t>(y) * static_cast<size_t>(pitch);
                TexSpan<kZ, kTint, kInside>(s, target + off, kZ ? zbuf + off : nullptr, pitch, xl,
                                            xr, l, r);

@@ -45,74 +45,17 @@ inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
   e->rowsLeft -= rows;
 }
 
-// The interpolated values of an edge at one row, as handed to a span.
-struct alignas(16) EdgeValues {
-  float w, uw, vw, unused;
-};
-
-// Walks `rows` rows from y0, all inside the buffer, on a pair of edges and calls
-// span(y, xl, xr, l, r) for each row with xr > xl. A row costs only the steps of the two
-// edges: w, uw and vw of an edge step together, each lane one float addition like the
-// scalar step, so the values are the same.
-template <class Span>
-inline void SpanWalkRun(SpanEdge* left, SpanEdge* right, int32_t y0, int32_t rows, Span& span) {
-  int32_t lx = left->x, rx = right->x;
-  const int32_t lxs = left->xStep, rxs = right->xStep;
-#if defined(__SSE__)
-  __m128 lv = _mm_setr_ps(left->w, left->uw, left->vw, 0.0f);
-  __m128 rv = _mm_setr_ps(right->w, right->uw, right->vw, 0.0f);
-  const __m128 ls = _mm_setr_ps(left->wStep, left->uwStep, left->vwStep, 0.0f);
-  const __m128 rs = _mm_setr_ps(right->wStep, right->uwStep, right->vwStep, 0.0f);
-  for (int32_t k = 0; k < rows; ++k) {
-    const int32_t xl = lx >> 10;
-    const int32_t xr = rx >> 10;
-    if (xr > xl) {
-      EdgeValues l, r;
-      _mm_store_ps(&l.w, lv);
-      _mm_store_ps(&r.w, rv);
-      span(y0 + k, xl, xr, l, r);
-    }
-    lx = WrapAdd(lx, lxs);
-    rx = WrapAdd(rx, rxs);
-    lv = _mm_add_ps(lv, ls);
-    rv = _mm_add_ps(rv, rs);
-  }
-  EdgeValues l, r;
-  _mm_store_ps(&l.w, lv);
-  _mm_store_ps(&r.w, rv);
-#else
-  EdgeValues l{left->w, left->uw, left->vw, 0.0f}, r{right->w, right->uw, right->vw, 0.0f};
-  for (int32_t k = 0; k < rows; ++k) {
-    const int32_t xl = lx >> 10;
-    const int32_t xr = rx >> 10;
-    if (xr > xl) span(y0 + k, xl, xr, l, r);
-    lx = WrapAdd(lx, lxs);
-    rx = WrapAdd(rx, rxs);
-    l.w += left->wStep;
-    l.uw += left->uwStep;
-    l.vw += left->vwStep;
-    r.w += right->wStep;
-    r.uw += right->uwStep;
-    r.vw += right->vwStep;
-  }
-#endif
-  left->x = lx;
-  right->x = rx;
-  left->w = l.w;
-  left->uw = l.uw;
-  left->vw = l.vw;
-  right->w = r.w;
-  right->uw = r.uw;
-  right->vw = r.vw;
-  left->y = WrapAdd(left->y, rows);
-  right->y = WrapAdd(right->y, rows);
-  left->rowsLeft -= rows;
-  right->rowsLeft -= rows;
+// One row down in x and the interpolated values; the walk keeps the row and count.
+inline void SpanEdgeStep(SpanEdge* e) {
+  e->x = WrapAdd(e->x, e->xStep);
+  e->w += e->wStep;
+  e->uw += e->uwStep;
+  e->vw += e->vwStep;
 }
 
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
 // order, the right walker backward. For every row inside [0, height) with xr - xl > 0 it
-// calls span(y, xl, xr, l, r) with the two edges' values; the span clips xl and xr to the row itself.
+// calls span(y, xl, xr, left, right); the span clips xl and xr to the row itself.
 template <class V, size_t kMax, class Setup, class Span>
 inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Span span) {
   if (n <= 0 || n > static_cast<int32_t>(kMax)) return;
@@ -153,11 +96,23 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
         y += skip;
         rows -= skip;
       }
-      // Only the rows above the bottom of the buffer are walked.
+      // The rows of this pair of edges above the bottom of the buffer; a row costs only the
+      // steps of the two edges, whose row and count are brought up to date after the run.
       const bool cut = rows >= height - y;
       const int32_t run = cut ? static_cast<int32_t>(height - y) : rows;
-      SpanWalkRun(&left, &right, static_cast<int32_t>(y), run, span);
+      const int32_t y0 = static_cast<int32_t>(y);
+      for (int32_t k = 0; k < run; ++k) {
+        const int32_t xl = left.x >> 10;
+        const int32_t xr = right.x >> 10;
+        if (xr > xl) span(y0 + k, xl, xr, left, right);
+        SpanEdgeStep(&left);
+        SpanEdgeStep(&right);
+      }
       if (cut) return;
+      left.y = WrapAdd(left.y, run);
+      right.y = WrapAdd(right.y, run);
+      left.rowsLeft -= run;
+      right.rowsLeft -= run;
       y += run;
     }
     if (remaining <= 0) return;
