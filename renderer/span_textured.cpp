@@ -1,5 +1,7 @@
 // Perspective-correct textured spans: exact at the start of every 32-pixel block, linear
 // inside it.
+#include <type_traits>
+
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
 #include "renderer/rendercontext.h"
@@ -32,12 +34,20 @@ inline float TexRun(const TexSpanState& s, uint8_t* p, float* z, int32_t count, 
   return w;
 }
 
-template <bool kZ, bool kTint>
+// kInside: the polygon's corners all lie in columns 0 .. pitch, so every span does too (an
+// edge's x never leaves the range of its two ends) and needs no clipping.
+template <bool kZ, bool kTint, bool kInside>
 inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pitch, int32_t xl,
                     int32_t xr, const SpanEdge& l, const SpanEdge& r) {
   SpanClip c;
-  if (!ClipSpan(xl, xr, pitch, &c)) return;
-  if (c.count == 1 && c.skipped == 0) {
+  if constexpr (kInside) {
+    c.x0 = xl;
+    c.count = xr - xl;
+    c.skipped = 0;
+  } else if (!ClipSpan(xl, xr, pitch, &c)) {
+    return;
+  }
+  if (c.count == 1 && (kInside || c.skipped == 0)) {
     // One pixel at the left edge: its exact texel, with no steps to work out (a pixel left
     // after clipping goes the general way).
     const float q = 1024.0f / l.w;
@@ -52,7 +62,7 @@ inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pi
   const float duw = (r.uw - l.uw) * k;
   const float dvw = (r.vw - l.vw) * k;
   float w = l.w, uw = l.uw, vw = l.vw;
-  if (c.skipped > 0) {
+  if (!kInside && c.skipped > 0) {
     const float sk = static_cast<float>(c.skipped);
     w += dw * sk;
     uw += duw * sk;
@@ -98,12 +108,25 @@ void TexFill(CRenderContext* rc, const ScreenPolygon* poly) {
   uint8_t* const target = rc->drawTarget;
   float* const zbuf = rc->zBuffer;
   const int32_t pitch = rc->pitch;
-  SpanWalk(poly->v, poly->count, rc->bufferHeight,
-           [](SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) { SpanEdgeBegin(e, a, b); },
-           [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
-             const size_t off = static_cast<size_t>(y) * static_cast<size_t>(pitch);
-             TexSpan<kZ, kTint>(s, target + off, kZ ? zbuf + off : nullptr, pitch, xl, xr, l, r);
-           });
+  const int32_t n = poly->count;
+  if (n <= 0 || n > SCREEN_POLYGON_MAX) return;
+  uint32_t outside = 0;
+  for (int32_t k = 0; k < n; ++k)
+    outside |= static_cast<uint32_t>(poly->v[k].x) > static_cast<uint32_t>(pitch) ? 1u : 0u;
+  auto walk = [&](auto insideTag) {
+    constexpr bool kInside = decltype(insideTag)::value;
+    SpanWalk(poly->v, n, rc->bufferHeight,
+             [](SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) { SpanEdgeBegin(e, a, b); },
+             [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
+               const size_t off = static_cast<size_t>(y) * static_cast<size_t>(pitch);
+               TexSpan<kZ, kTint, kInside>(s, target + off, kZ ? zbuf + off : nullptr, pitch, xl,
+                                           xr, l, r);
+             });
+  };
+  if (outside == 0)
+    walk(std::true_type{});
+  else
+    walk(std::false_type{});
 }
 
 }  // namespace

@@ -45,13 +45,12 @@ inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
   e->rowsLeft -= rows;
 }
 
+// One row down in x and the interpolated values; the walk keeps the row and count.
 inline void SpanEdgeStep(SpanEdge* e) {
   e->x = WrapAdd(e->x, e->xStep);
   e->w += e->wStep;
   e->uw += e->uwStep;
   e->vw += e->vwStep;
-  e->y = WrapAdd(e->y, 1);
-  e->rowsLeft -= 1;
 }
 
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
@@ -61,8 +60,13 @@ template <class V, size_t kMax, class Setup, class Span>
 inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Span span) {
   if (n <= 0 || n > static_cast<int32_t>(kMax)) return;
   int32_t top = 0;
-  for (int32_t i = 1; i < n; ++i)
+  uint32_t columns = 0;  // non-zero when the corners lie in more than one column
+  for (int32_t i = 1; i < n; ++i) {
     if (v[i].y < v[top].y) top = i;
+    columns |= static_cast<uint32_t>(v[i].x) ^ static_cast<uint32_t>(v[0].x);
+  }
+  // Every edge of a polygon within one column keeps x there, so no row has xr > xl.
+  if (columns == 0) return;
   SpanEdge left{}, right{};
   int32_t li = top, ri = top;
   int32_t remaining = n;
@@ -92,15 +96,24 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
         y += skip;
         rows -= skip;
       }
-      for (; rows > 0; --rows) {
-        if (y >= height) return;
+      // The rows of this pair of edges above the bottom of the buffer; a row costs only the
+      // steps of the two edges, whose row and count are brought up to date after the run.
+      const bool cut = rows >= height - y;
+      const int32_t run = cut ? static_cast<int32_t>(height - y) : rows;
+      const int32_t y0 = static_cast<int32_t>(y);
+      for (int32_t k = 0; k < run; ++k) {
         const int32_t xl = left.x >> 10;
         const int32_t xr = right.x >> 10;
-        if (static_cast<int64_t>(xr) - xl > 0) span(static_cast<int32_t>(y), xl, xr, left, right);
+        if (xr > xl) span(y0 + k, xl, xr, left, right);
         SpanEdgeStep(&left);
         SpanEdgeStep(&right);
-        ++y;
       }
+      if (cut) return;
+      left.y = WrapAdd(left.y, run);
+      right.y = WrapAdd(right.y, run);
+      left.rowsLeft -= run;
+      right.rowsLeft -= run;
+      y += run;
     }
     if (remaining <= 0) return;
   }
