@@ -20,6 +20,7 @@
 #include "net/exchange.h"
 #include "net/netclient.h"
 #include "tests/game/driver.h"
+#include "tests/game/program.h"
 #include "server/settings.h"
 #include "platform/net.h"
 #include "tools/gamedata/install.h"
@@ -42,26 +43,8 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// One player's line of a card file: name, kind and the strokes of each hole.
-struct CardLine {
-  std::string name, kind;
-  std::vector<int> strokes;
-  bool operator==(const CardLine&) const = default;
-};
-std::vector<CardLine> ParseCard(const std::string& text) {
-  std::vector<CardLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    CardLine c;
-    words >> c.name >> c.kind;
-    int s = 0;
-    while (words >> s) c.strokes.push_back(s);
-    lines.push_back(c);
-  }
-  return lines;
-}
+using gamedrive::CardLine;
+using gamedrive::ParseCard;
 
 // The card lines without their kinds (each handheld sees its own player as
 // local and the others as remote).
