@@ -371,6 +371,10 @@ int RoomWaitAllReady(DWORD timeoutMs) {
     UtilErrorBox("Can't Lock Channel", "Alert");
     return 0;
   }
+  // A guest starts from its own copy of the room: one still waiting for the
+  // record of the last join would leave that player out of its round. The
+  // channel keeps the order, so this record reaches every guest first.
+  RoomBroadcastChange();
   const DWORD start = GetTickCount();
   for (;;) {
     c.SendCommand(nullptr, ROOMCMD_START, 0, nullptr);

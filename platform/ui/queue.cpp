@@ -580,8 +580,8 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
     if (rm) RecordTaken(q, *msg);
     return TRUE;
   }
-  // A loop that polls on the driven clock reaches the script's actions as time passes.
-  if (plat::clock::IsDriven() && g_idleHook) {
+  // A loop that polls reaches the script's actions as time passes (a test's hook only).
+  if (g_idleHook) {
     DWORD next = 0;
     bool hasNext = false;
     if (g_idleHook(Now(), &next, &hasNext) && Take(q, msg, hwnd, lo, hi, rm)) {

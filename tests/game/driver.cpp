@@ -258,6 +258,11 @@ bool LocalTurn() {
 }
 int CurrentHole() { return RoundGetCurrentHole(); }
 int CurrentPlayer() { return RoundGetCurrentPlayer(); }
+int HoleStrokesPlayed() {
+  int n = 0;
+  for (const PlayerState& p : g_Players) n += p.holeStrokes > 0 ? p.holeStrokes : 0;
+  return n;
+}
 
 std::vector<int> CardStrokes(int player) {
   std::vector<int> s;
@@ -498,12 +503,11 @@ Script PlayToEnd(DWORD maxMs) {
 namespace {
 
 // The hand on the running gauge: a tap at each rule's moment, watched every millisecond.
-// The gauge runs in a loop of its own: on the driven clock the harness's actions reach it
-// there, on the real clock a thread timer does.
+// The gauge runs in a loop of its own that polls for taps only: the harness's actions
+// reach it there, on either clock.
 struct Hand {
   std::vector<std::function<bool(int, float, float)>> rules;
   size_t next = 0;
-  UINT_PTR timer = 0;
   int generation = 0;
   int x = 150, y = 90;  // where the taps go: the play view
 };
@@ -519,25 +523,16 @@ void HandLook() {
   }
 }
 
-void HandTick(HWND, UINT, UINT_PTR, DWORD) { HandLook(); }
-
 void HandWatch(int generation) {
   if (generation != g_hand.generation) return;
   HandLook();
   if (g_hand.next < g_hand.rules.size()) plat::testing::After(1, [generation] { HandWatch(generation); });
 }
 
-void HandStart() {
-  if (plat::clock::IsDriven())
-    HandWatch(g_hand.generation);
-  else
-    g_hand.timer = SetTimer(nullptr, 0, 1, HandTick);
-}
+void HandStart() { HandWatch(g_hand.generation); }
 
 void HandStop() {
   ++g_hand.generation;
-  if (g_hand.timer) KillTimer(nullptr, g_hand.timer);
-  g_hand.timer = 0;
   g_hand.rules.clear();
   g_hand.next = 0;
 }
@@ -591,7 +586,9 @@ Script HumanShot() {
   s.Do("swing", [plan] {
     const float toCup = ToCup();
     const float carry = float(std::max(1, g_aimCarryYards));
-    const float share = std::min(1.0f, std::max(0.15f, toCup / carry));
+    // A putt from a yard or two needs little of the putter's reach: a high floor sends it past.
+    const float least = plan->putt ? 0.03f : 0.15f;
+    const float share = std::min(1.0f, std::max(least, toCup / carry));
     const float power = plan->putt ? 90.0f + 90.0f * share : 90.0f + 180.0f * std::min(0.9f, share);
     HandStop();
     g_hand.x = 150, g_hand.y = 90;

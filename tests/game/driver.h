@@ -115,6 +115,8 @@ bool MayAct();
 bool LocalTurn();
 int CurrentHole();
 int CurrentPlayer();
+// Strokes played on the current hole by anyone in the round.
+int HoleStrokesPlayed();
 // Strokes of the score card, hole by hole for one player (0: hole not played).
 std::vector<int> CardStrokes(int player);
 int CardTotal(int player);

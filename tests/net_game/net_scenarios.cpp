@@ -95,23 +95,34 @@ void Note(const std::u16string& file, const std::string& text) { gamedrive::Writ
 
 // The round from its start to its end: the first HOLES holes, local turns
 // played by taps, or by the computer on a substitute slot; the card written.
-// On a substitute slot the message boxes seen go to "\boxes.txt" as they come.
-void PlayRound(Script& s, const gamedrive::ScenarioArgs& a, int holes, bool substitute) {
+// The message boxes seen go to "\boxes.txt" as they come. With `mark`, once
+// the round is on its second hole (a stroke played there) "\hole2.txt" says
+// so, for a test that ends this process then.
+void PlayRound(Script& s, const gamedrive::ScenarioArgs& a, int holes, bool substitute, bool mark = false) {
   s.WaitFor("the round", gamedrive::InRound, 60000).Then(gamedrive::LimitHoles(holes));
   s.Do("note the start", [] { Note(u"\\started.txt", "started"); });
   a.options->cardFile = u"\\card.txt";
-  if (!substitute) {
-    s.Then(gamedrive::PlayHumanTurnsToEnd(15 * 60 * 1000));
-    return;
-  }
   auto seen = std::make_shared<size_t>(0);
-  s.WaitForEnd("the round's end", 15 * 60 * 1000, [seen] {
+  auto marked = std::make_shared<bool>(false);
+  auto look = [seen, marked, mark] {
+    if (mark && !*marked && gamedrive::CurrentHole() == 2 && gamedrive::HoleStrokesPlayed() > 0) {
+      *marked = true;
+      Note(u"\\hole2.txt", "hole 2");
+    }
     const std::vector<std::string> boxes = gamedrive::MessageBoxTexts();
     if (boxes.size() == *seen) return;
     *seen = boxes.size();
     std::string text;
     for (const std::string& b : boxes) text += b + "\n";
     Note(u"\\boxes.txt", text);
+  };
+  if (!substitute) {
+    s.Then(gamedrive::PlayHumanTurnsToEnd(15 * 60 * 1000, look));
+    return;
+  }
+  s.WaitForEnd("the round's end", 15 * 60 * 1000, [look] {
+    gamedrive::ContinueRound();  // the congratulations at the end wait for a tap
+    look();
   });
 }
 
@@ -128,18 +139,6 @@ void ChooseSubstitute() {
   if (own < 0) return gamedrive::Fail("no slot of this handheld in the room");
   g_roomInfo->slotFlags[own] = WORD((g_roomInfo->slotFlags[own] & ~7) | ROOM_SKILL_SUBSTITUTE);
   RoomBroadcastChange();
-}
-
-// Once the round is on its second hole (a stroke played there), a device file
-// says so, for a test that ends this process then.
-void MarkSecondHole(Script& s) {
-  s.Until("mark the second hole",
-          [] {
-            if (gamedrive::CurrentHole() < 1 || gamedrive::CardStrokes(gamedrive::CurrentPlayer()).empty()) return false;
-            Note(u"\\hole2.txt", "hole 2");
-            return true;
-          },
-          15 * 60 * 1000);
 }
 
 // From the lobby into the host's game room: the join is asked for once (again
@@ -220,11 +219,7 @@ GAME_SCENARIO(guest) {
   const bool substitute = Option(args, 6, u"substitute"), mark = Option(args, 6, u"mark");
   script.Then(LogIn(args)).Then(JoinGame(game));
   if (substitute) script.Do("the computer plays this slot", ChooseSubstitute);
-  if (mark) {
-    script.WaitFor("the round", gamedrive::InRound, 120000);
-    MarkSecondHole(script);
-  }
-  PlayRound(script, args, holes, substitute);
+  PlayRound(script, args, holes, substitute, mark);
 }
 
 // Back from the lobby to the title, and out (the input panel is still up
@@ -283,11 +278,12 @@ GAME_SCENARIO(fetch) {
 
 // A tour entrant: the tour channel NAME chosen in the lobby, the tour lobby's
 // Entry, then the tour game the manager starts, as its host or as a guest,
-// with the computer playing this handheld's slot; the round plays the tour's
-// holes.
-//   tour SERVER PORT USER PASSWORD NAME
+// played by taps, or with "substitute" by the computer; the round plays the
+// tour's holes.
+//   tour SERVER PORT USER PASSWORD NAME [substitute]
 GAME_SCENARIO(tour) {
   const std::u16string name = Arg(args, 4);
+  const bool substitute = Option(args, 5, u"substitute");
   auto asked = std::make_shared<bool>(false);
   struct Game {
     bool chosen = false, started = false;
@@ -313,11 +309,11 @@ GAME_SCENARIO(tour) {
             PostMessageW(GetParent(w.hwnd), WM_COMMAND, IDC_TOUR_ENTRY, 0);
       })
       .Until("the tour game",
-             [game] {
+             [game, substitute] {
                if (gamedrive::InRound()) return true;
                HWND room = Room();
                if (!room || !g_roomInfo) return false;
-               if (!game->chosen && OwnRoomSlot() >= 0) {
+               if (substitute && !game->chosen && OwnRoomSlot() >= 0) {
                  game->chosen = true;
                  ChooseSubstitute();
                }
@@ -328,14 +324,14 @@ GAME_SCENARIO(tour) {
                  in += (g_roomInfo->slotFlags[i] & ROOM_SLOT_OCCUPIED) && g_roomInfo->slotBytes[i] >= g_roomInfo->courseSize;
                  subs += (g_roomInfo->slotFlags[i] & 7) == ROOM_SKILL_SUBSTITUTE;
                }
-               if (in == int(g_roomInfo->slotCount) && subs == in) {
+               if (in == int(g_roomInfo->slotCount) && (!substitute || subs == in)) {
                  game->started = true;
                  PostMessageW(room, WM_COMMAND, IDC_ROOM_START, 0);
                }
                return false;
              },
              180000);
-  PlayRound(script, args, 18, true);
+  PlayRound(script, args, 18, substitute);
 }
 
 // Two players meet in the chat channel "Meet" (the creator makes it), each

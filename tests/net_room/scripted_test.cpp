@@ -287,3 +287,35 @@ TEST_F(Scripted, AGuestAnswersTheStartWithReadyAndStartsTheRound) {
   EXPECT_EQ(commands().back(), NETCMD_START_ROUND);
   EXPECT_TRUE(BoxTexts().empty());
 }
+
+TEST_F(Scripted, TheHostSendsItsRoomRecordBeforeItsStart) {
+  // A guest still waiting for the record of the last join would start its round without
+  // that player: the start follows the whole record.
+  Serve([&](const Seen& s) {
+    if (s.id != CSM_SET_CHANNEL_LOCK) return;
+    NetPacket p;
+    NetBuildResult(&p, CSM_SET_CHANNEL_LOCK_RESULT, CSM_OK);
+    Send(p);
+  });
+  Enter(CHANNEL_TYPE_GAME, "ann", u"ann's Game");
+  GameRoomInfo record = Record();
+  record.slotCount = 3;
+  record.slotFlags[1] |= ROOM_SLOT_READY;
+  record.slotFlags[2] = ROOM_SLOT_OCCUPIED | ROOM_SLOT_READY;
+  std::strcpy(record.slotUser[2], "cy");
+  g_roomInfo = new GameRoomInfo(record);
+  ASSERT_EQ(RoomWaitAllReady(5000), 1);
+  ASSERT_TRUE(RunUntil([&] { return !SeenOf(ROOMCMD_START).empty(); }, 5000));
+  std::vector<WORD> order;
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    for (const Seen& s : seen_)
+      if (s.subId == ROOMCMD_INFO || s.subId == ROOMCMD_START) order.push_back(s.subId);
+  }
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], ROOMCMD_INFO);
+  EXPECT_EQ(order[1], ROOMCMD_START);
+  const auto info = SeenOf(ROOMCMD_INFO);
+  ASSERT_EQ(info[0].data.size(), sizeof(GameRoomInfo));
+  EXPECT_EQ(std::memcmp(info[0].data.data(), &record, sizeof record), 0);
+}
