@@ -26,7 +26,7 @@ function(ox_add_gtest name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "OX_BACKEND=headless;OX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    PROPERTIES ENVIRONMENT "OX_BACKEND=headless")
 endfunction()
 
 # ox_add_fuzzer(NAME SOURCES a.cpp LIBS lib1)
