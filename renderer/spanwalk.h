@@ -48,9 +48,14 @@ inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
 // One row down in x and the interpolated values; the walk keeps the row and count.
 inline void SpanEdgeStep(SpanEdge* e) {
   e->x = WrapAdd(e->x, e->xStep);
+#if defined(__SSE__)
+  // Lane by lane the same single-precision additions as the scalar ones.
+  _mm_store_ps(&e->w, _mm_add_ps(_mm_load_ps(&e->w), _mm_load_ps(&e->wStep)));
+#else
   e->w += e->wStep;
   e->uw += e->uwStep;
   e->vw += e->vwStep;
+#endif
 }
 
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
