@@ -19,6 +19,20 @@ inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex
   e->rowsLeft = rows;
   e->x = WrapAdd(WrapShl(a->x, 10), 1023);
   e->y = a->y;
+#if defined(__SSE__)
+  // Stored whole, as the row steps load them, and worked out lane by lane with the same
+  // single-precision operations as the scalar form below.
+  const __m128 av = _mm_setr_ps(a->w, a->uw, a->vw, 0.0f);
+  _mm_store_ps(&e->w, av);
+  if (rows != 0) {
+    e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
+    const __m128 bv = _mm_setr_ps(b->w, b->uw, b->vw, 0.0f);
+    _mm_store_ps(&e->wStep, _mm_mul_ps(_mm_sub_ps(bv, av), _mm_set1_ps(RecipCount(rows))));
+  } else {
+    e->xStep = 0;
+    _mm_store_ps(&e->wStep, _mm_setzero_ps());
+  }
+#else
   e->w = a->w;
   e->uw = a->uw;
   e->vw = a->vw;
@@ -32,6 +46,7 @@ inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex
     e->xStep = 0;
     e->wStep = e->uwStep = e->vwStep = 0.0f;
   }
+#endif
 }
 
 // Moves an edge on by `rows` rows at once (used only above the top of the buffer).
@@ -59,10 +74,10 @@ inline void SpanEdgeStep(SpanEdge* e) {
 }
 
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
-// order, the right walker backward. For every row inside [0, height) with xr - xl > 0 it
-// calls span(y, xl, xr, left, right); the span clips xl and xr to the row itself.
-template <class V, size_t kMax, class Setup, class Span>
-inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Span span) {
+// order, the right walker backward. For every row inside [0, height) it calls
+// row(y, xl, xr, left, right), also for the rows with xr <= xl.
+template <class V, size_t kMax, class Setup, class Row>
+inline void SpanWalkRows(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Row row) {
   if (n <= 0 || n > static_cast<int32_t>(kMax)) return;
   int32_t top = 0;
   uint32_t columns = 0;  // non-zero when the corners lie in more than one column
@@ -107,9 +122,7 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
       const int32_t run = cut ? static_cast<int32_t>(height - y) : rows;
       const int32_t y0 = static_cast<int32_t>(y);
       for (int32_t k = 0; k < run; ++k) {
-        const int32_t xl = left.x >> 10;
-        const int32_t xr = right.x >> 10;
-        if (xr > xl) span(y0 + k, xl, xr, left, right);
+        row(y0 + k, left.x >> 10, right.x >> 10, left, right);
         SpanEdgeStep(&left);
         SpanEdgeStep(&right);
       }
@@ -122,6 +135,16 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
     }
     if (remaining <= 0) return;
   }
+}
+
+// The rows of SpanWalkRows with xr - xl > 0 as span(y, xl, xr, left, right); the span clips
+// xl and xr to the row itself.
+template <class V, size_t kMax, class Setup, class Span>
+inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Span span) {
+  SpanWalkRows(v, n, height, setup,
+               [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
+                 if (xr > xl) span(y, xl, xr, l, r);
+               });
 }
 
 // The part of pixels xl .. xr - 1 inside [0, pitch): first pixel, count, and how many pixels
