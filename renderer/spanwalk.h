@@ -74,10 +74,10 @@ inline void SpanEdgeStep(SpanEdge* e) {
 }
 
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
-// order, the right walker backward. For every row inside [0, height) it calls
-// row(y, xl, xr, left, right), also for the rows with xr <= xl.
-template <class V, size_t kMax, class Setup, class Row>
-inline void SpanWalkRows(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Row row) {
+// order, the right walker backward. For every row inside [0, height) with xr - xl > 0 it
+// calls span(y, xl, xr, left, right); the span clips xl and xr to the row itself.
+template <class V, size_t kMax, class Setup, class Span>
+inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Span span) {
   if (n <= 0 || n > static_cast<int32_t>(kMax)) return;
   int32_t top = 0;
   uint32_t columns = 0;  // non-zero when the corners lie in more than one column
@@ -122,7 +122,9 @@ inline void SpanWalkRows(const V (&v)[kMax], int32_t n, int32_t height, Setup se
       const int32_t run = cut ? static_cast<int32_t>(height - y) : rows;
       const int32_t y0 = static_cast<int32_t>(y);
       for (int32_t k = 0; k < run; ++k) {
-        row(y0 + k, left.x >> 10, right.x >> 10, left, right);
+        const int32_t xl = left.x >> 10;
+        const int32_t xr = right.x >> 10;
+        if (xr > xl) span(y0 + k, xl, xr, left, right);
         SpanEdgeStep(&left);
         SpanEdgeStep(&right);
       }
@@ -135,16 +137,6 @@ inline void SpanWalkRows(const V (&v)[kMax], int32_t n, int32_t height, Setup se
     }
     if (remaining <= 0) return;
   }
-}
-
-// The rows of SpanWalkRows with xr - xl > 0 as span(y, xl, xr, left, right); the span clips
-// xl and xr to the row itself.
-template <class V, size_t kMax, class Setup, class Span>
-inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup, Span span) {
-  SpanWalkRows(v, n, height, setup,
-               [&](int32_t y, int32_t xl, int32_t xr, const SpanEdge& l, const SpanEdge& r) {
-                 if (xr > xl) span(y, xl, xr, l, r);
-               });
 }
 
 // The part of pixels xl .. xr - 1 inside [0, pitch): first pixel, count, and how many pixels
