@@ -53,14 +53,9 @@ inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex
 inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
   const float r = static_cast<float>(rows);
   e->x = WrapAdd(e->x, WrapMul(e->xStep, rows));
-#if defined(__SSE__)
-  _mm_store_ps(&e->w, _mm_add_ps(_mm_load_ps(&e->w), _mm_mul_ps(_mm_load_ps(&e->wStep),
-                                                                 _mm_set1_ps(r))));
-#else
   e->w += e->wStep * r;
   e->uw += e->uwStep * r;
   e->vw += e->vwStep * r;
-#endif
   e->y = WrapAdd(e->y, rows);
   e->rowsLeft -= rows;
 }
