@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -178,6 +179,52 @@ void Frames(benchmark::State& state, int32_t type, bool landscape, void (*build)
       static_cast<double>(state.iterations() * covered), benchmark::Counter::kIsRate);
   GeoFreePools();
 }
+
+// The peer's scene upright and Wide in alternating blocks of frames in one process, each view
+// timed on its own, so that both meet the same load of a shared machine and their ratio holds
+// still where separate runs swing. Every block of a view must draw the same frame.
+void BM_AlternatingPeerViews(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int32_t kBlock = 40;
+  static Scene scene;
+  scene = Scene();
+  BuildPeerScene(&scene);
+  CRenderContext rc[2];
+  double seconds[2] = {0.0, 0.0};
+  int64_t frames[2] = {0, 0};
+  uint64_t sums[2] = {0, 0};
+  for (auto _ : state) {
+    for (int32_t v = 0; v < 2; ++v) {
+      state.PauseTiming();
+      SetUpContext(&rc[v], &scene, RENDER_LIT_TEXTURED, v == 1);
+      state.ResumeTiming();
+      const Clock::time_point t0 = Clock::now();
+      for (int32_t i = 0; i < kBlock; ++i) {
+        std::memset(scene.frame.data(), 0, scene.frame.size());
+        rc[v].ClearZBuffer();
+        rc[v].faceLoop(&rc[v], 0, scene.faces, &scene.eye);
+        benchmark::DoNotOptimize(scene.frame.data());
+      }
+      seconds[v] += std::chrono::duration<double>(Clock::now() - t0).count();
+      frames[v] += kBlock;
+      uint64_t h = 1469598103934665603ull;
+      for (uint8_t b : scene.frame) h = (h ^ b) * 1099511628211ull;
+      if (sums[v] == 0) sums[v] = h;
+      if (h != sums[v]) {
+        state.SkipWithError("a block drew another frame");
+        break;
+      }
+    }
+  }
+  if (seconds[0] <= 0.0 || seconds[1] <= 0.0) return;
+  const double up = static_cast<double>(frames[0]) / seconds[0];
+  const double wide = static_cast<double>(frames[1]) / seconds[1];
+  state.counters["upright frames/s"] = up;
+  state.counters["wide frames/s"] = wide;
+  state.counters["wide/upright"] = wide / up;
+  GeoFreePools();
+}
+BENCHMARK(BM_AlternatingPeerViews);
 
 void BM_FrameLitTexturedPortrait(benchmark::State& s) {
   Frames(s, RENDER_LIT_TEXTURED, false, BuildScene);

@@ -43,14 +43,19 @@ struct TintPolygon {
 };
 
 // Edge walker: x in 22.10 fixed point.
+// w, uw and vw, and their steps, each fill one 16-byte lane group so that a row steps them
+// together; the fourth lanes stay zero.
 struct SpanEdge {
   int32_t rowsLeft;
   int32_t x;
   int32_t y;
   int32_t xStep;
-  float w, uw, vw;
-  float wStep, uwStep, vwStep;
+  alignas(16) float w;
+  float uw, vw, wPad;
+  float wStep, uwStep, vwStep, stepPad;
 };
+static_assert(offsetof(SpanEdge, w) == 16 && offsetof(SpanEdge, wStep) == 32 &&
+              sizeof(SpanEdge) == 48);
 
 void SpanEdgeSetup(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b);
 void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b);

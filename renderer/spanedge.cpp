@@ -27,16 +27,23 @@ void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b) {
   e->rowsLeft = rows;
   e->x = WrapAdd(WrapShl(a->x, 10), 1023);
   e->y = a->y;
-  e->w = a->w;
-  e->uw = e->vw = 0.0f;
-  e->uwStep = e->vwStep = 0.0f;
+  float wStep = 0.0f;
   if (rows != 0) {
     e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
-    e->wStep = (b->w - a->w) * RecipCount(rows);
+    wStep = (b->w - a->w) * RecipCount(rows);
   } else {
     e->xStep = 0;
-    e->wStep = 0.0f;
   }
+#if defined(__SSE__)
+  // Whole stores, as the row steps load them.
+  _mm_store_ps(&e->w, _mm_set_ss(a->w));
+  _mm_store_ps(&e->wStep, _mm_set_ss(wStep));
+#else
+  e->w = a->w;
+  e->uw = e->vw = 0.0f;
+  e->wStep = wStep;
+  e->uwStep = e->vwStep = 0.0f;
+#endif
 }
 
 void ShadeEdgeStep(SpanEdge* e) {

@@ -19,6 +19,20 @@ inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex
   e->rowsLeft = rows;
   e->x = WrapAdd(WrapShl(a->x, 10), 1023);
   e->y = a->y;
+#if defined(__SSE__)
+  // Stored whole, as the row steps load them, and worked out lane by lane with the same
+  // single-precision operations as the scalar form below.
+  const __m128 av = _mm_setr_ps(a->w, a->uw, a->vw, 0.0f);
+  _mm_store_ps(&e->w, av);
+  if (rows != 0) {
+    e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
+    const __m128 bv = _mm_setr_ps(b->w, b->uw, b->vw, 0.0f);
+    _mm_store_ps(&e->wStep, _mm_mul_ps(_mm_sub_ps(bv, av), _mm_set1_ps(RecipCount(rows))));
+  } else {
+    e->xStep = 0;
+    _mm_store_ps(&e->wStep, _mm_setzero_ps());
+  }
+#else
   e->w = a->w;
   e->uw = a->uw;
   e->vw = a->vw;
@@ -32,6 +46,7 @@ inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex
     e->xStep = 0;
     e->wStep = e->uwStep = e->vwStep = 0.0f;
   }
+#endif
 }
 
 // Moves an edge on by `rows` rows at once (used only above the top of the buffer).
@@ -48,9 +63,14 @@ inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
 // One row down in x and the interpolated values; the walk keeps the row and count.
 inline void SpanEdgeStep(SpanEdge* e) {
   e->x = WrapAdd(e->x, e->xStep);
+#if defined(__SSE__)
+  // Lane by lane the same single-precision additions as the scalar ones.
+  _mm_store_ps(&e->w, _mm_add_ps(_mm_load_ps(&e->w), _mm_load_ps(&e->wStep)));
+#else
   e->w += e->wStep;
   e->uw += e->uwStep;
   e->vw += e->vwStep;
+#endif
 }
 
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
