@@ -1,11 +1,13 @@
 #include "tests/game/driver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "library/bitmapmanager.h"
 #include "library/registry.h"
@@ -162,9 +164,12 @@ void Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (g_run == run && run->index >= steps.size() && run->options.quitWhenDone) QuitWith(0);
 }
 
+void HandStop();
+
 // What a program start made and a program end leaves: released so that the next run starts
 // as a fresh program would.
 void ReleaseProgram() {
+  HandStop();
   if (g_hwndScreen != nullptr && IsWindow(g_hwndScreen)) DestroyWindow(g_hwndScreen);
   g_hwndScreen = nullptr;
   GameEnd();
@@ -498,12 +503,14 @@ Script PlayToEnd(DWORD maxMs) {
 namespace {
 
 // The hand on the running gauge: a tap at each rule's moment, watched every millisecond.
-// The gauge runs in a loop of its own: on the driven clock the harness's actions reach it
-// there, on the real clock a thread timer does.
+// The gauge runs in a loop of its own that dispatches nothing but the taps it waits for: on
+// the driven clock the harness's actions reach it there; on the real clock a watcher thread
+// looks at the gauge and queues the taps (the input queue takes input from any thread).
 struct Hand {
   std::vector<std::function<bool(int, float, float)>> rules;
-  size_t next = 0;
-  UINT_PTR timer = 0;
+  std::atomic<size_t> next{0};
+  std::thread watcher;
+  std::atomic<bool> stop{false};
   int generation = 0;
   int x = 150, y = 90;  // where the taps go: the play view
 };
@@ -519,8 +526,6 @@ void HandLook() {
   }
 }
 
-void HandTick(HWND, UINT, UINT_PTR, DWORD) { HandLook(); }
-
 void HandWatch(int generation) {
   if (generation != g_hand.generation) return;
   HandLook();
@@ -528,19 +533,29 @@ void HandWatch(int generation) {
 }
 
 void HandStart() {
-  if (plat::clock::IsDriven())
+  if (plat::clock::IsDriven()) {
     HandWatch(g_hand.generation);
-  else
-    g_hand.timer = SetTimer(nullptr, 0, 1, HandTick);
+    return;
+  }
+  g_hand.stop = false;
+  g_hand.watcher = std::thread([] {
+    while (!g_hand.stop && g_hand.next < g_hand.rules.size()) {
+      HandLook();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
 }
 
 void HandStop() {
   ++g_hand.generation;
-  if (g_hand.timer) KillTimer(nullptr, g_hand.timer);
-  g_hand.timer = 0;
+  g_hand.stop = true;
+  if (g_hand.watcher.joinable()) g_hand.watcher.join();
   g_hand.rules.clear();
   g_hand.next = 0;
 }
+
+bool g_hurry = false;
+HWND g_popupTapped = nullptr;
 
 struct ShotPlan {
   bool putt = false;
@@ -554,6 +569,20 @@ float ToCup() {
 }
 
 }  // namespace
+
+void Hurry(bool on) { g_hurry = on; }
+
+bool TapPopup() {
+  if (!g_popupOpen) return false;
+  for (const plat::testing::WindowInfo& w : plat::testing::WindowTree())
+    if (w.visible && w.depth == 0 && w.parent == g_hwndMain && w.cls == u"#32770") {
+      if (w.hwnd == g_popupTapped) return true;  // one tap a popup: a second could reach the view
+      g_popupTapped = w.hwnd;
+      plat::testing::TapWindow(w.hwnd);
+      return true;
+    }
+  return false;
+}
 
 Script HumanShot() {
   auto plan = std::make_shared<ShotPlan>();
@@ -597,6 +626,7 @@ Script HumanShot() {
     g_hand.x = 150, g_hand.y = 90;
     g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
     if (!plan->putt) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
+    if (g_hurry) g_hand.rules.push_back([](int, float, float) { return g_flightRunning != 0; });
     plat::testing::Tap(150, 90);
     HandStart();
   });
@@ -615,7 +645,7 @@ struct HumanPlayer {
   void Act() {
     const auto& steps = shot.steps();
     if (step == 0 && !LocalTurn()) {
-      ContinueRound();
+      if (!(g_hurry && TapPopup())) ContinueRound();
       return;
     }
     if (step == 0) stepStart = GetTickCount();
