@@ -42,6 +42,7 @@ GAME_SCENARIO(network_round) {
   });
   script.Then(gamedrive::PlayHumanTurnsToEnd(10 * 60 * 1000 * gamedrive::kWallBoundScale));
   args.options->cardFile = u"\\card.txt";
+  args.options->tickMs = 20;  // a turn waits for the script's looks
 }
 
 // The course select opened from the title; the course files it lists are
