@@ -511,25 +511,34 @@ struct Hand {
   std::atomic<size_t> next{0};
   std::thread watcher;
   std::atomic<bool> stop{false};
+  std::atomic<bool> skipFlight{false};  // after the rules: a tap once the ball flies
   int generation = 0;
   int x = 150, y = 90;  // where the taps go: the play view
 };
 Hand g_hand;
 
-void HandLook() {
-  if (g_hand.next >= g_hand.rules.size()) return;
-  float angle = 0.0f, zero = 0.0f;
-  const int state = SwingGaugeState(&angle, &zero);
-  if (g_hand.rules[g_hand.next](state, angle, zero)) {
-    plat::testing::Tap(g_hand.x, g_hand.y);
-    ++g_hand.next;
+// One look of the hand; false once it has nothing left to do. The gauge is read only while
+// rules wait for it (the gauge runs then and is not freed).
+bool HandLook() {
+  if (g_hand.next < g_hand.rules.size()) {
+    float angle = 0.0f, zero = 0.0f;
+    const int state = SwingGaugeState(&angle, &zero);
+    if (g_hand.rules[g_hand.next](state, angle, zero)) {
+      plat::testing::Tap(g_hand.x, g_hand.y);
+      ++g_hand.next;
+    }
+    return true;
   }
+  if (!g_hand.skipFlight) return false;
+  if (!g_flightRunning) return true;
+  plat::testing::Tap(g_hand.x, g_hand.y);
+  g_hand.skipFlight = false;
+  return false;
 }
 
 void HandWatch(int generation) {
   if (generation != g_hand.generation) return;
-  HandLook();
-  if (g_hand.next < g_hand.rules.size()) plat::testing::After(1, [generation] { HandWatch(generation); });
+  if (HandLook()) plat::testing::After(1, [generation] { HandWatch(generation); });
 }
 
 void HandStart() {
@@ -539,10 +548,7 @@ void HandStart() {
   }
   g_hand.stop = false;
   g_hand.watcher = std::thread([] {
-    while (!g_hand.stop && g_hand.next < g_hand.rules.size()) {
-      HandLook();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    while (!g_hand.stop && HandLook()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
 }
 
@@ -552,6 +558,7 @@ void HandStop() {
   if (g_hand.watcher.joinable()) g_hand.watcher.join();
   g_hand.rules.clear();
   g_hand.next = 0;
+  g_hand.skipFlight = false;
 }
 
 bool g_hurry = false;
@@ -626,7 +633,7 @@ Script HumanShot() {
     g_hand.x = 150, g_hand.y = 90;
     g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
     if (!plan->putt) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
-    if (g_hurry) g_hand.rules.push_back([](int, float, float) { return g_flightRunning != 0; });
+    g_hand.skipFlight = g_hurry;
     plat::testing::Tap(150, 90);
     HandStart();
   });
