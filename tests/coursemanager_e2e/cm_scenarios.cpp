@@ -16,10 +16,10 @@
 // device root; USER, the device's network user, then plays a whole round of it
 // alone by taps: the course chosen on course select, player setup offering the
 // network user's name, every shot through the gauge, flights and popups tapped
-// short as a player in a hurry taps them. The game records the
-// round's best score itself at the round's end, which ends the program. Sound
-// stays muted (a sound still open at exit is released after the platform's
-// own records of it).
+// short as a player in a hurry taps them. The game records the round's best
+// score itself at the round's end, which ends the program. Sound stays muted
+// (a sound still open at exit is released after the platform's own records
+// of it).
 //   network_round USER HOLES YARDS
 GAME_SCENARIO(network_round) {
   const std::u16string user = args.args.size() > 0 ? args.args[0] : u"golfer";
@@ -33,6 +33,7 @@ GAME_SCENARIO(network_round) {
   gamedrive::Hurry(true);
   script.WaitFor("the title", gamedrive::OnTitle).Do("the network user", [user] {
     SoundSetMute(1);
+    SoundStopIfPlaying();
     gamedrive::SetRegistryString(u"NetworkUser", user);
   });
   script.Then(gamedrive::TitleToPlayerSetup(u"short.crs"));
