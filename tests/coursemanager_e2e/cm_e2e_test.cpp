@@ -1,8 +1,9 @@
 // The Course Manager end to end on one device root: the game installed by its
-// install step plays a round of the network user (a driver program), our game
-// server runs as its own program, and harblin, with the desktop made by its
-// install step, finds the device, synchronises, updates, uploads the user's
-// records and notices the unplug; the game then lists the course installed.
+// install step plays a whole round of short holes as the network user (a driver
+// program), our game server runs as its own program, and harblin, with the
+// desktop made by its install step, finds the device, synchronises, updates,
+// uploads the user's records and notices the unplug; the game then lists the
+// course installed.
 // Every process runs on the real clock under a bound on its wall time.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,11 +25,23 @@
 #include "server/userdb.h"
 #include "tests/coursemanager_app/dialog_script.h"
 #include "tests/coursemanager_app/harblin_fixture.h"
+#include "tests/game/program.h"
 
 namespace {
 using namespace harblin;
 
 const char kDeskFolder[] = "c/Program Files/Ulmex Course Manager/";
+// The course of short holes the game's round is played on ("short.crs").
+constexpr uint16_t kShortCourseSerial = 77;
+constexpr int kShortHoles = 18;
+constexpr int kShortYards = 60;
+
+// Sanitizer builds run the programs several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 5;
+#else
+constexpr int kSlowdown = 1;
+#endif
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -147,17 +160,32 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   RegistrationFields user{"golfer", "pw1", "Gol Fer", "golfer@example.org", ""};
   ASSERT_EQ(RequestRegister(address_.c_str(), user, go), 0);
 
-  // The game: the network user's hole played and recorded as the best round.
-  ASSERT_EQ(Game("network_best golfer oxdefault.crs", 240), 0) << ReadFile(work_ + "/game.log");
+  // The game: the network user plays a whole round of short holes by taps; the
+  // game records it as the user's best round on that course at the round's end.
+  ASSERT_EQ(Game("network_round golfer " + std::to_string(kShortHoles) + " " + std::to_string(kShortYards),
+                 180 * kSlowdown),
+            0)
+      << ReadFile(work_ + "/game.log");
+  const std::vector<gamedrive::CardLine> card = gamedrive::ParseCard(Get("card.txt"));
+  ASSERT_EQ(card.size(), 1u) << Get("card.txt");
+  EXPECT_EQ(card[0].name, "golfer");
+  EXPECT_EQ(card[0].kind, "local");
+  ASSERT_EQ(card[0].strokes.size(), 18u);
+  int total = 0;
+  for (int s : card[0].strokes) {
+    EXPECT_GE(s, 1);
+    total += s;
+  }
   ASSERT_EQ(RapiConnect(1), 0);
   DWORD bestSize = 0;
   std::unique_ptr<BYTE[]> best(DeviceRegRead(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UDHS", nullptr, &bestSize));
   RapiDisconnect();
   ASSERT_TRUE(best);
-  ASSERT_GE(bestSize, sizeof(CourseBestEntry));
+  ASSERT_EQ(bestSize, sizeof(CourseBestEntry));
   CourseBestEntry round;
   std::memcpy(&round, best.get(), sizeof round);
-  EXPECT_GE(round.value, 1);
+  EXPECT_EQ(round.serial, kShortCourseSerial);
+  EXPECT_EQ(round.value, total);
   EXPECT_EQ(RapiReferenceCount(), 0);
 
   // harblin with the device in the cradle.
@@ -167,10 +195,11 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   CMainFrame* frame = harblin_test::LaunchHarblin(&app_, "");
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(plat::testing::RunUntil([&] { return frame->m_connected != 0; }, 20000));
-  // The device course the desktop lacked was copied; every course is listed.
+  // The device courses the desktop lacked were copied; every course is listed.
   EXPECT_EQ(GetDesk(std::string(kDeskFolder) + "saltmere.crs"), ReadFile(data + "/saltmere.crs"));
+  EXPECT_EQ(GetDesk(std::string(kDeskFolder) + "short.crs"), Get("Darudir/short.crs"));
   std::vector<CourseItemIterator> items = harblin_test::ListedCourses();
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 4u);
   int mirage = -1;
   for (size_t i = 0; i < items.size(); ++i) {
     if (std::string(items[i].fileName) == "mirage.crs") mirage = int(i);
@@ -211,7 +240,7 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
     bool found = false;
     EXPECT_EQ(db.BestStrokes("golfer", round.serial, &strokes, &found), 0);
     EXPECT_TRUE(found);
-    EXPECT_EQ(strokes, round.value);
+    EXPECT_EQ(strokes, total);
   }
 
   // The unplug is noticed by the next poll.
@@ -223,11 +252,12 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   plat::testing::RunFor(10);
 
   // The game lists the course harblin installed.
-  ASSERT_EQ(Game("list_courses", 120), 0) << ReadFile(work_ + "/game.log");
+  ASSERT_EQ(Game("list_courses", 120 * kSlowdown), 0) << ReadFile(work_ + "/game.log");
   const std::string listed = Get("listed.txt");
   EXPECT_NE(listed.find("mirage.crs"), std::string::npos) << listed;
   EXPECT_NE(listed.find("oxdefault.crs"), std::string::npos) << listed;
   EXPECT_NE(listed.find("saltmere.crs"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("short.crs"), std::string::npos) << listed;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The game's part in the Course Manager's end-to-end test: a round of the
 // network user, and the course select's list written out.
+#include <cstdlib>
 #include <string>
 
 #include "library/ssound.h"
@@ -11,31 +12,38 @@
 #include "shell/screens.h"
 #include "tests/game/driver.h"
 
-// USER, the device's network user, plays the first hole of COURSE_FILE (the
-// game's computer player taking the turns); its strokes are then recorded as
-// the user's best round by the game's own score code, and the round's end
-// ends the program (its sound muted and stopped first: a sound still open at
-// exit is released after the platform's own records of it).
-//   network_best USER COURSE_FILE
-GAME_SCENARIO(network_best) {
+// A course of HOLES short holes of YARDS each ("short.crs") written into the
+// device root; USER, the device's network user, then plays a whole round of it
+// alone by taps: the course chosen on course select, player setup offering the
+// network user's name, every shot through the gauge, flights and popups tapped
+// short as a player in a hurry taps them. The game records the round's best
+// score itself at the round's end, which ends the program. Sound stays muted
+// (a sound still open at exit is released after the platform's own records
+// of it).
+//   network_round USER HOLES YARDS
+GAME_SCENARIO(network_round) {
   const std::u16string user = args.args.size() > 0 ? args.args[0] : u"golfer";
-  const std::u16string course = args.args.size() > 1 ? args.args[1] : u"oxdefault.crs";
+  const int holes = args.args.size() > 1 ? std::atoi(plat::Utf16ToUtf8(args.args[1]).c_str()) : 18;
+  const float yards = args.args.size() > 2 ? float(std::atof(plat::Utf16ToUtf8(args.args[2]).c_str())) : 60.0f;
+  std::string error;
+  if (holes < 1 || holes > 18 || !(yards > 0.0f) || !gamedrive::InstallShortCourse(plat::DeviceRoot(), holes, yards, &error)) {
+    script.Do("the short course", [error] { gamedrive::Fail("no short course: " + error); });
+    return;
+  }
+  gamedrive::Hurry(true);
   script.WaitFor("the title", gamedrive::OnTitle).Do("the network user", [user] {
-    gamedrive::SetRegistryString(u"NetworkUser", user);
-  });
-  script.Then(gamedrive::StartRoundByCommand(u"\\Darudir\\" + course, {{user, true, 0}}));
-  script.Then(gamedrive::LimitHoles(1));
-  script.WaitFor("the first hole played", [] { return gamedrive::CardStrokes(0).at(0) > 0; }, 10 * 60 * 1000);
-  script.Do("the best round recorded", [user] {
-    const int strokes = gamedrive::CardStrokes(0).at(0);
-    if (!ScoreIsNetworkUser(user.c_str())) return gamedrive::Fail("not the network user");
-    ScoreRecordBestRound(user.c_str(), strokes);
-    if (!ScoreSaveCourseFile()) gamedrive::Fail("score file not written");
     SoundSetMute(1);
     SoundStopIfPlaying();
+    gamedrive::SetRegistryString(u"NetworkUser", user);
   });
-  script.Then(gamedrive::PlayToEnd(3 * 60 * 1000));
+  script.Then(gamedrive::TitleToPlayerSetup(u"short.crs"));
+  script.Then(gamedrive::SetUpPlayers({{u"", false, 0}}));
+  script.Do("the network user plays", [] {
+    if (!ScoreIsNetworkUser(g_scoreCard.players[0].name)) gamedrive::Fail("the player is not the network user");
+  });
+  script.Then(gamedrive::PlayHumanTurnsToEnd(10 * 60 * 1000 * gamedrive::kWallBoundScale));
   args.options->cardFile = u"\\card.txt";
+  args.options->tickMs = 20;  // a turn waits for the script's looks
 }
 
 // The course select opened from the title; the course files it lists are

@@ -162,9 +162,12 @@ void Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (g_run == run && run->index >= steps.size() && run->options.quitWhenDone) QuitWith(0);
 }
 
+void HandStop();
+
 // What a program start made and a program end leaves: released so that the next run starts
 // as a fresh program would.
 void ReleaseProgram() {
+  HandStop();
   if (g_hwndScreen != nullptr && IsWindow(g_hwndScreen)) DestroyWindow(g_hwndScreen);
   g_hwndScreen = nullptr;
   GameEnd();
@@ -504,29 +507,38 @@ namespace {
 
 // The hand on the running gauge: a tap at each rule's moment, watched every millisecond.
 // The gauge runs in a loop of its own that polls for taps only: the harness's actions
-// reach it there, on either clock.
+// reach it there, on either clock (and the flight's loop, which polls for a tap too).
 struct Hand {
   std::vector<std::function<bool(int, float, float)>> rules;
   size_t next = 0;
+  bool skipFlight = false;  // after the rules: a tap once the ball flies
   int generation = 0;
   int x = 150, y = 90;  // where the taps go: the play view
 };
 Hand g_hand;
 
-void HandLook() {
-  if (g_hand.next >= g_hand.rules.size()) return;
-  float angle = 0.0f, zero = 0.0f;
-  const int state = SwingGaugeState(&angle, &zero);
-  if (g_hand.rules[g_hand.next](state, angle, zero)) {
-    plat::testing::Tap(g_hand.x, g_hand.y);
-    ++g_hand.next;
+// One look of the hand; false once it has nothing left to do. The gauge is read only while
+// rules wait for it (the gauge runs then and is not freed).
+bool HandLook() {
+  if (g_hand.next < g_hand.rules.size()) {
+    float angle = 0.0f, zero = 0.0f;
+    const int state = SwingGaugeState(&angle, &zero);
+    if (g_hand.rules[g_hand.next](state, angle, zero)) {
+      plat::testing::Tap(g_hand.x, g_hand.y);
+      ++g_hand.next;
+    }
+    return true;
   }
+  if (!g_hand.skipFlight) return false;
+  if (!g_flightRunning) return true;
+  plat::testing::Tap(g_hand.x, g_hand.y);
+  g_hand.skipFlight = false;
+  return false;
 }
 
 void HandWatch(int generation) {
   if (generation != g_hand.generation) return;
-  HandLook();
-  if (g_hand.next < g_hand.rules.size()) plat::testing::After(1, [generation] { HandWatch(generation); });
+  if (HandLook()) plat::testing::After(1, [generation] { HandWatch(generation); });
 }
 
 void HandStart() { HandWatch(g_hand.generation); }
@@ -535,7 +547,11 @@ void HandStop() {
   ++g_hand.generation;
   g_hand.rules.clear();
   g_hand.next = 0;
+  g_hand.skipFlight = false;
 }
+
+bool g_hurry = false;
+HWND g_popupTapped = nullptr;
 
 struct ShotPlan {
   bool putt = false;
@@ -549,6 +565,20 @@ float ToCup() {
 }
 
 }  // namespace
+
+void Hurry(bool on) { g_hurry = on; }
+
+bool TapPopup() {
+  if (!g_popupOpen) return false;
+  for (const plat::testing::WindowInfo& w : plat::testing::WindowTree())
+    if (w.visible && w.depth == 0 && w.parent == g_hwndMain && w.cls == u"#32770") {
+      if (w.hwnd == g_popupTapped) return true;  // one tap a popup: a second could reach the view
+      g_popupTapped = w.hwnd;
+      plat::testing::TapWindow(w.hwnd);
+      return true;
+    }
+  return false;
+}
 
 Script HumanShot() {
   auto plan = std::make_shared<ShotPlan>();
@@ -594,6 +624,7 @@ Script HumanShot() {
     g_hand.x = 150, g_hand.y = 90;
     g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
     if (!plan->putt) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
+    g_hand.skipFlight = g_hurry;
     plat::testing::Tap(150, 90);
     HandStart();
   });
@@ -612,7 +643,7 @@ struct HumanPlayer {
   void Act() {
     const auto& steps = shot.steps();
     if (step == 0 && !LocalTurn()) {
-      ContinueRound();
+      if (!(g_hurry && TapPopup())) ContinueRound();
       return;
     }
     if (step == 0) stepStart = GetTickCount();

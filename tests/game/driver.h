@@ -178,6 +178,12 @@ Script PlayToEnd(DWORD maxMs);
 // One shot of the local player by taps: aim at the cup, a club for the distance, the gauge
 // opened from the menu bar, power and the sweet spot tapped on the running gauge.
 Script HumanShot();
+// The round's popup (a shot's or a hole's result, the turn's banner) closed by a tap; false
+// when none is open.
+bool TapPopup();
+// A player in a hurry (off by default): the local player's shots tap each flight short once
+// the ball flies, and PlayHumanTurns* tap the round's popups away as they show.
+void Hurry(bool on);
 // Local players play every turn by taps until the round's end quits the program; look, when
 // given, runs on every tick first (to look at the screens the round shows).
 Script PlayHumanTurnsToEnd(DWORD maxMs, Script::Action look = {});
