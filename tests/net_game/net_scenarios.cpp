@@ -117,6 +117,7 @@ void PlayRound(Script& s, const gamedrive::ScenarioArgs& a, int holes, bool subs
     Note(u"\\boxes.txt", text);
   };
   if (!substitute) {
+    s.Do("a player in a hurry", [] { gamedrive::Hurry(true); });  // own flights and popups tapped short
     s.Then(gamedrive::PlayHumanTurnsToEnd(15 * 60 * 1000, look));
     return;
   }
