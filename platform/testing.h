@@ -63,8 +63,9 @@ void Type(const std::u16string& text);  // one WM_CHAR per character
 void CloseHostWindow();                 // as closing the SDL window
 void HostActivate(bool active);         // the host window gains or loses focus
 
-// Scripted actions, run by the harness loop and by any message loop of the
-// program that waits on the driven clock (message boxes, modal dialogs).
+// Scripted actions, run by the harness loop, by any message loop of the
+// program that waits on the driven clock (message boxes, modal dialogs), and
+// by any loop of the program that polls with PeekMessage, on either clock.
 void At(DWORD time, std::function<void()> action);
 void After(DWORD ms, std::function<void()> action);
 
