@@ -12,8 +12,7 @@
 
 #include "platform/ui.h"
 #include "tests/common/device_root.h"
-
-extern char** environ;
+#include "tests/common/process.h"
 
 namespace {
 
@@ -23,28 +22,10 @@ constexpr auto kLimit = std::chrono::seconds(60);
 pid_t Start(const std::string& root, std::vector<std::string> extra) {
   std::vector<std::string> args = {ENTRY_FIXTURE, "--device-root=" + root, "--backend=headless"};
   args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, ENTRY_FIXTURE, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  return SpawnProgram(ENTRY_FIXTURE, std::move(args));
 }
 
-// The exit code, or -1 when the process did not end in time (it is killed).
-int Finish(pid_t pid) {
-  const auto end = std::chrono::steady_clock::now() + kLimit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Finish(pid_t pid) { return FinishProgram(pid, kLimit); }
 
 class Instances : public DeviceRoot {
  protected:

@@ -2,18 +2,14 @@
 // the real clock, log in to one server, meet in a channel and chat: each sees
 // the other's line once and its own line once, through the server's echo.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
 
 #include "net/exchange.h"
 #include "platform/net.h"
+#include "tests/common/process.h"
 #include "tests/server/server_runner.h"
-
-extern char** environ;
 
 namespace {
 
@@ -22,28 +18,10 @@ constexpr auto kLimit = std::chrono::seconds(60);  // wall-time bound of each pr
 pid_t Start(const std::string& root, std::vector<std::string> extra) {
   std::vector<std::string> args = {NET_PEER_PROGRAM, "--device-root=" + root, "--backend=headless"};
   args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, NET_PEER_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  return SpawnProgram(NET_PEER_PROGRAM, std::move(args));
 }
 
-// The exit code, or -1 when the process did not end in time (it is killed).
-int Finish(pid_t pid) {
-  const auto end = std::chrono::steady_clock::now() + kLimit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Finish(pid_t pid) { return FinishProgram(pid, kLimit); }
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;

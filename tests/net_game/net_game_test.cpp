@@ -3,13 +3,11 @@
 // bound on its wall time, against our own server on loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
 #include <deque>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,9 +22,9 @@
 #include "server/settings.h"
 #include "platform/net.h"
 #include "tools/gamedata/install.h"
+#include "tests/common/process.h"
 #include "tests/server/server_runner.h"
 
-extern char** environ;
 
 namespace {
 
@@ -146,34 +144,13 @@ class NetGames : public ::testing::Test {
                                      "--wall-ms=" + std::to_string(wallMs_), scenario, run_.address(),
                                      std::to_string(run_.port()), user,               "pw"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    const std::string log = g.root + "/driver.log";
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    if (posix_spawn(&g.pid, NET_GAME_DRIVER, &files, nullptr, argv.data(), environ) != 0) g.pid = -1;
-    posix_spawn_file_actions_destroy(&files);
+    g.pid = SpawnProgram(NET_GAME_DRIVER, std::move(args), g.root + "/driver.log");
     EXPECT_GT(g.pid, 0);
     games_.push_back(g);
     return &games_.back();
   }
   // The exit code, or -1 when the process did not end in time (it is killed).
-  static int Finish(Game* g) {
-    const auto end = std::chrono::steady_clock::now() + kLimit;
-    int status = 0;
-    while (waitpid(g->pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) {
-        kill(g->pid, SIGKILL);
-        waitpid(g->pid, &status, 0);
-        return g->exit = -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return g->exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  static int Finish(Game* g) { return g->exit = FinishProgram(g->pid, kLimit); }
   ServerRunner run_;
   int wallMs_ = 420000;  // each process's own bound
   std::vector<std::string> roots_;
