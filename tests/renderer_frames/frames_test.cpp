@@ -13,6 +13,7 @@
 #include "renderer/rendercontext.h"
 #include "renderer/texture.h"
 #include "renderer/view.h"
+#include "tests/renderer_frames/span_target.h"
 
 namespace {
 
@@ -92,11 +93,6 @@ const View kViews[] = {
     {"outside", {0.0f, 5.0f, 10.0f}, {0.0f, 5.0f, 40.0f}, {0.0f, 6.0f, 10.0f}},
 };
 
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
 
 struct Case {
   int32_t type;
@@ -154,7 +150,7 @@ class FramesTest : public ::testing::Test {
     rc.faceLoop(&rc, 0, g_FaceCount, &v.eye);
     *drawn = 0;
     for (uint8_t p : frame) *drawn += p != 0;
-    uint64_t h = Fnv(14695981039346656037ull, frame.data(), frame.size());
+    uint64_t h = Fnv(kFnvStart, frame.data(), frame.size());
     if (rc.zBuffer != nullptr)
       h = Fnv(h, rc.zBuffer, static_cast<size_t>(rc.pitch) * rc.bufferHeight * sizeof(float));
     return h;

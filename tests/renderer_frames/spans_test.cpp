@@ -13,17 +13,12 @@
 
 #include "renderer/raster.h"
 #include "renderer/rendercontext.h"
+#include "tests/renderer_frames/span_target.h"
 
 namespace {
 
 constexpr int32_t kW = 240, kH = 296;
 constexpr int32_t kTexLog2 = 6;
-
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
 
 // splitmix64: the same numbers on every platform.
 struct Rng {
@@ -108,36 +103,17 @@ const SpanFillerFn kFillers[3] = {SpanFillTexturedPerspZ, SpanFillTexturedPersp,
 // Draws 400 polygons of the group with one filler; the checksum of the frame
 // and z-buffer.
 uint64_t DrawGroup(Kind kind, int32_t filler, int32_t* drawn) {
-  std::vector<uint8_t> frame(kW * kH, 0), texture(1 << (2 * kTexLog2)), tint(256);
-  std::vector<float> zbuf(kW * kH);
-  for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint8_t>(i * 7 + (i >> 6));
-  for (int32_t i = 0; i < 256; ++i) tint[i] = static_cast<uint8_t>(255 - i);
+  SpanTarget t(kW, kH, kTexLog2, [](size_t i) { return static_cast<uint8_t>(i * 7 + (i >> 6)); },
+               [](int32_t i) { return static_cast<uint8_t>(255 - i); });
   Rng rng{0x5EED0000ull + static_cast<uint64_t>(kind)};
-  for (float& z : zbuf)
+  for (float& z : t.zbuf)
     z = rng.In(0, 3) == 0 ? static_cast<float>(rng.In(0, 1000)) / 1000.0f : 0.0f;
-  CRenderContext rc;
-  rc.drawTarget = frame.data();
-  rc.pitch = kW;
-  rc.bufferHeight = kH;
-  rc.zBuffer = zbuf.data();
-  rc.zBufferCapacity = zbuf.size() * sizeof(float);
-  rc.texels = texture.data();
-  rc.textureLog2 = kTexLog2;
-  rc.textureMask = (1u << (2 * kTexLog2)) - 1;
-  rc.tintTable = tint.data();
   for (int32_t n = 0; n < 400; ++n) {
     const ScreenPolygon p = MakePolygon(kind, &rng);
-    kFillers[filler](&rc, &p);
+    kFillers[filler](&t.rc, &p);
   }
-  *drawn = 0;
-  for (uint8_t c : frame) *drawn += c != 0;
-  const uint64_t h = Fnv(14695981039346656037ull, frame.data(), frame.size());
-  // The context does not own the buffers.
-  rc.drawTarget = nullptr;
-  rc.zBuffer = nullptr;
-  rc.texels = nullptr;
-  rc.tintTable = nullptr;
-  return Fnv(h, zbuf.data(), zbuf.size() * sizeof(float));
+  *drawn = t.Drawn();
+  return t.Checksum();
 }
 
 const Group kGroups[] = {

@@ -10,17 +10,12 @@
 
 #include "renderer/raster.h"
 #include "renderer/rendercontext.h"
+#include "tests/renderer_frames/span_target.h"
 
 namespace {
 
 constexpr int32_t kW = 296, kH = 240;
 constexpr int32_t kTexLog2 = 7;
-
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
 
 // xorshift64*: the same numbers on every platform.
 struct Rng {
@@ -89,35 +84,16 @@ const SpanFillerFn kFillers[4] = {SpanFillTexturedPerspZ, SpanFillTexturedPersp,
 // Draws 600 polygons of the group with one filler; the checksum of the frame and z-buffer,
 // and how many pixels were drawn.
 uint64_t DrawGroup(Kind kind, int32_t filler, int32_t* drawn) {
-  std::vector<uint8_t> frame(kW * kH, 0), texture(1 << (2 * kTexLog2)), tint(256);
-  std::vector<float> zbuf(kW * kH, 0.0f);
-  for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<uint8_t>(i * 13 + 1);
-  for (int32_t i = 0; i < 256; ++i) tint[i] = static_cast<uint8_t>(i ^ 0x5A);
-  CRenderContext rc;
-  rc.drawTarget = frame.data();
-  rc.pitch = kW;
-  rc.bufferHeight = kH;
-  rc.zBuffer = zbuf.data();
-  rc.zBufferCapacity = zbuf.size() * sizeof(float);
-  rc.texels = texture.data();
-  rc.textureLog2 = kTexLog2;
-  rc.textureMask = (1u << (2 * kTexLog2)) - 1;
-  rc.tintTable = tint.data();
+  SpanTarget t(kW, kH, kTexLog2, [](size_t i) { return static_cast<uint8_t>(i * 13 + 1); },
+               [](int32_t i) { return static_cast<uint8_t>(i ^ 0x5A); });
   Rng rng{0x7417E5ull + static_cast<uint64_t>(kind) * 0x9E37ull};
   for (int32_t n = 0; n < 600; ++n) {
     const ScreenPolygon p = MakePolygon(kind, &rng);
-    rc.flatColour = static_cast<uint8_t>(1 + n % 250);
-    kFillers[filler](&rc, &p);
+    t.rc.flatColour = static_cast<uint8_t>(1 + n % 250);
+    kFillers[filler](&t.rc, &p);
   }
-  *drawn = 0;
-  for (uint8_t c : frame) *drawn += c != 0;
-  const uint64_t h = Fnv(14695981039346656037ull, frame.data(), frame.size());
-  // The context does not own the buffers.
-  rc.drawTarget = nullptr;
-  rc.zBuffer = nullptr;
-  rc.texels = nullptr;
-  rc.tintTable = nullptr;
-  return Fnv(h, zbuf.data(), zbuf.size() * sizeof(float));
+  *drawn = t.Drawn();
+  return t.Checksum();
 }
 
 struct Group {
