@@ -33,3 +33,7 @@ class ScriptedServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The game's client, g_netClient, connected to the server (polling for replies) as the logged-in
+// user `id`, in a channel of that type; false when the connection was not made.
+bool ConnectGameClient(ScriptedServer& server, const char* id, uint8_t channelType);

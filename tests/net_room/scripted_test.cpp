@@ -85,15 +85,8 @@ class Scripted : public NetFixture {
   }
   // ann in the channel of that type and owner on the scripted server.
   void Enter(int type, const char* owner, const std::u16string& channel) {
+    ASSERT_TRUE(ConnectGameClient(*server_, "ann", BYTE(type)));
     CNetClient& c = g_netClient;
-    c.Init();
-    c.waitMode = NET_WAIT_POLL;
-    ASSERT_EQ(c.ConnectDotted("127.0.0.1", server_->port()), 1);
-    ASSERT_TRUE(server_->WaitConnected(5000));
-    std::memcpy(c.ownId, "ann", 4);
-    c.state = NET_STATE_IN_CHANNEL;
-    c.channel = ChannelInfo{};
-    c.channel.type = BYTE(type);
     std::strcpy(c.channel.owner, owner);
     std::memcpy(c.channel.name, channel.c_str(), (channel.size() + 1) * 2);
     g_netGame.setTimer(main_, NET_TIMER_POLL, NET_POLL_PERIOD);

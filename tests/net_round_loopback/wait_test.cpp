@@ -98,14 +98,8 @@ class Wait : public NetFixture {
       if (cmd.subId == GAMECMD_SYNC_CHECK) checks_++;
       if (script) script(cmd);
     }, ScriptedServer::Hooks{[] { plat::clock::AttachThread(); }, [this] { Idle(); }, [this] { Detach(); }});
+    ASSERT_TRUE(ConnectGameClient(*server_, "ann", CHANNEL_TYPE_GAME));
     CNetClient& c = g_netClient;
-    c.Init();
-    c.waitMode = NET_WAIT_POLL;
-    ASSERT_EQ(c.ConnectDotted("127.0.0.1", server_->port()), 1);
-    ASSERT_TRUE(server_->WaitConnected(5000));
-    std::memcpy(c.ownId, "ann", 4);
-    c.state = NET_STATE_IN_CHANNEL;
-    c.channel.type = CHANNEL_TYPE_GAME;
     ASSERT_EQ(c.AllocMembers(4), 1);
     ScoreCardClearPlayers();
     for (int i = 0; i < players; ++i) {
