@@ -230,18 +230,6 @@ RunResult Run(const Script& script, const RunOptions& options) {
 // ---------------------------------------------------------------------------
 // Reading the program
 
-HWND FindText(const std::u16string& text) {
-  for (const auto& w : plat::testing::WindowTree())
-    if (w.visible && w.text == text) return w.hwnd;
-  return nullptr;
-}
-
-HWND FindClass(const std::u16string& cls) {
-  for (const auto& w : plat::testing::WindowTree())
-    if (w.visible && w.cls == cls) return w.hwnd;
-  return nullptr;
-}
-
 namespace {
 template <class T>
 bool ScreenIs() {
@@ -252,7 +240,6 @@ bool ScreenIs() {
 bool OnTitle() { return ScreenIs<CTitleScreen>(); }
 bool OnCourseSelect() { return ScreenIs<CCourseSelectScreen>(); }
 bool OnPlayerSetup() { return ScreenIs<CPlayerSetupScreen>(); }
-bool NoScreen() { return g_hwndScreen == nullptr; }
 bool InRound() { return g_appMode == APPMODE_ROUND || g_appMode == APPMODE_MODAL; }  // popups run modal
 bool MayAct() { return InRound() && (g_Round.flags & RF_MAY_ACT); }
 bool LocalTurn() {
@@ -274,12 +261,6 @@ std::vector<int> CardStrokes(int player) {
   return s;
 }
 
-int CardTotal(int player) {
-  int t = 0;
-  for (int s : CardStrokes(player)) t += s;
-  return t;
-}
-
 std::vector<uint8_t> RegistryValue(const std::u16string& name) {
   DWORD size = 0;
   BYTE* v = RegReadValue(HKEY_LOCAL_MACHINE, kGameRegKey, name.c_str(), nullptr, &size);
@@ -287,17 +268,6 @@ std::vector<uint8_t> RegistryValue(const std::u16string& name) {
   if (v) out.assign(v, v + size);
   delete[] v;
   return out;
-}
-
-std::u16string RegistryString(const std::u16string& name) {
-  const std::vector<uint8_t> v = RegistryValue(name);
-  std::u16string s;
-  for (size_t i = 0; i + 1 < v.size(); i += 2) {
-    const char16_t c = char16_t(v[i] | (v[i + 1] << 8));
-    if (c == 0) break;
-    s += c;
-  }
-  return s;
 }
 
 void SetRegistryString(const std::u16string& name, const std::u16string& value) {
@@ -352,13 +322,6 @@ bool TapControl(int id) {
   HWND c = g_hwndScreen ? GetDlgItem(g_hwndScreen, id) : nullptr;
   if (!c || !IsWindowVisible(c)) return false;
   plat::testing::TapWindow(c);
-  return true;
-}
-
-bool TapText(const std::u16string& text) {
-  HWND w = FindText(text);
-  if (!w) return false;
-  plat::testing::TapWindow(w);
   return true;
 }
 
@@ -550,6 +513,19 @@ void HandStop() {
   g_hand.skipFlight = false;
 }
 
+// One swing by the hand at x, y: the first tap starts the gauge, the next one stops the power at
+// `power`, and with `sweetSpot` a last one takes the sweet spot; with `skipFlight` a tap then
+// cuts the flight short.
+void HandSwing(int x, int y, float power, bool sweetSpot, bool skipFlight) {
+  HandStop();
+  g_hand.x = x, g_hand.y = y;
+  g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
+  if (sweetSpot) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
+  g_hand.skipFlight = skipFlight;
+  plat::testing::Tap(x, y);
+  HandStart();
+}
+
 bool g_hurry = false;
 HWND g_popupTapped = nullptr;
 
@@ -620,13 +596,7 @@ Script HumanShot() {
     const float least = plan->putt ? 0.03f : 0.15f;
     const float share = std::min(1.0f, std::max(least, toCup / carry));
     const float power = plan->putt ? 90.0f + 90.0f * share : 90.0f + 180.0f * std::min(0.9f, share);
-    HandStop();
-    g_hand.x = 150, g_hand.y = 90;
-    g_hand.rules.push_back([power](int st, float a, float) { return st == 1 && a >= power; });
-    if (!plan->putt) g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
-    g_hand.skipFlight = g_hurry;
-    plat::testing::Tap(150, 90);
-    HandStart();
+    HandSwing(150, 90, power, !plan->putt, g_hurry);
   });
   s.WaitFor("the ball in flight", [] { return g_flightRunning || !(g_Round.flags & RF_MAY_ACT); }, 60000);
   s.Do("the hand off the gauge", [] { HandStop(); });
@@ -713,17 +683,12 @@ Script PlayTutorial(DWORD maxMs) {
             const int gauge = SwingGaugeState(&angle, &zero);
             // The lesson: its gauge waits for the first tap, then the hand plays power and
             // the sweet spot; each try of the lesson starts afresh.
-            if (std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Your turn") == 0 ||
-                std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Try again") != std::u16string::npos ||
-                std::u16string(g_tutorial.text ? g_tutorial.text : u"").find(u"Second tap") == 0) {
+            const std::u16string lesson(g_tutorial.text ? g_tutorial.text : u"");
+            if (lesson.find(u"Your turn") == 0 || lesson.find(u"Try again") != std::u16string::npos ||
+                lesson.find(u"Second tap") == 0) {
               if (g_SwingControl.shown && gauge == 0 && g_hand.next >= g_hand.rules.size()) {
                 *last = now;
-                HandStop();
-                g_hand.x = kLessonX, g_hand.y = kLessonY;
-                g_hand.rules.push_back([](int st, float a, float) { return st == 1 && a >= 240.0f; });
-                g_hand.rules.push_back([](int st, float a, float z) { return st == 4 && a < z + 8.0f; });
-                plat::testing::Tap(kLessonX, kLessonY);
-                HandStart();
+                HandSwing(kLessonX, kLessonY, 240.0f, true, false);
                 *lessonGauge = true;
                 return false;
               }

@@ -100,14 +100,10 @@ void Fail(const std::string& why);
 // ---------------------------------------------------------------------------
 // Reading the program.
 
-// Windows by their text or class: the first visible one.
-HWND FindText(const std::u16string& text);
-HWND FindClass(const std::u16string& cls);
 // The open menu screen (title, course select, player setup), or none.
 bool OnTitle();
 bool OnCourseSelect();
 bool OnPlayerSetup();
-bool NoScreen();
 // A round is under way and the current player may act.
 bool InRound();
 bool MayAct();
@@ -119,10 +115,8 @@ int CurrentPlayer();
 int HoleStrokesPlayed();
 // Strokes of the score card, hole by hole for one player (0: hole not played).
 std::vector<int> CardStrokes(int player);
-int CardTotal(int player);
 // A registry value under the game's key; empty when missing.
 std::vector<uint8_t> RegistryValue(const std::u16string& name);
-std::u16string RegistryString(const std::u16string& name);
 void SetRegistryString(const std::u16string& name, const std::u16string& value);
 // A file of the device, whole; empty when missing.
 std::string DeviceFile(const std::u16string& devicePath);
@@ -137,7 +131,6 @@ bool Screenshot(const std::string& name);
 void TapAt(int x, int y);             // a screen point
 void TapScreenAt(int x, int y);       // a point of the open menu screen's client area
 bool TapControl(int id);              // a control of the open menu screen, at its centre
-bool TapText(const std::u16string& text);  // the first visible window with that text
 void Key(UINT vk);
 void Type(const std::u16string& text);
 // Answers the next message boxes, in order (a box takes its default button without one).

@@ -2,22 +2,23 @@
 // (gamedrive::CardText).
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/common/process.h"
+
 namespace gamedrive {
 
-// Runs program (a driver program's path) on the headless screen with the device root; its
-// output goes to ROOT/driver.log. The exit code, -1 when it did not exit.
+// Runs program (a driver program's path) on the headless screen with the device root and the
+// words of `arguments`; its output goes to ROOT/driver.log. The exit code, -1 when it did not
+// exit (a program still running after half an hour is killed; its own bound is far shorter).
 inline int RunDriverProgram(const std::string& program, const std::string& root, const std::string& arguments) {
-  const std::string line = "'" + program + "' --backend=headless '--device-root=" + root + "' " + arguments + " > '" +
-                           root + "/driver.log' 2>&1";
-  const int status = std::system(line.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> args = {program, "--backend=headless", "--device-root=" + root};
+  std::istringstream words(arguments);
+  for (std::string w; words >> w;) args.push_back(w);
+  return FinishProgram(SpawnProgram(program, std::move(args), root + "/driver.log"), std::chrono::minutes(30));
 }
 
 // A card's lines: name, kind and the 18 stroke counts.

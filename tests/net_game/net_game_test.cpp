@@ -20,8 +20,8 @@
 #include "tests/game/driver.h"
 #include "tests/game/program.h"
 #include "server/settings.h"
+#include "shell/settings.h"
 #include "platform/net.h"
-#include "tools/gamedata/install.h"
 #include "tests/common/process.h"
 #include "tests/server/server_runner.h"
 
@@ -103,7 +103,7 @@ class NetGames : public ::testing::Test {
     roots_.push_back(root);
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Apps\\Zentrik Ulmex", 0, nullptr, 0, KEY_ALL_ACCESS,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGameRegKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &key, &disposition),
               ERROR_SUCCESS);
     const std::u16string server(run_.address().begin(), run_.address().end());
@@ -133,12 +133,8 @@ class NetGames : public ::testing::Test {
     Game g;
     g.root = NewTestDir("netgame");
     roots_.push_back(g.root);
-    gamedata::InstallOptions o;
-    o.deviceRoot = g.root;
-    o.dataDir = OX_GAMEDATA_DIR;
-    o.speed = "100";
     std::string error;
-    EXPECT_TRUE(gamedata::InstallGame(o, &error)) << error;
+    EXPECT_TRUE(gamedrive::InstallGameData(g.root, &error)) << error;
     if (prepare) prepare(g.root);
     std::vector<std::string> args = {NET_GAME_DRIVER,           "--backend=headless", "--device-root=" + g.root,
                                      "--wall-ms=" + std::to_string(wallMs_), scenario, run_.address(),

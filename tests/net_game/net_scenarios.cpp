@@ -142,6 +142,19 @@ void ChooseSubstitute() {
   RoomBroadcastChange();
 }
 
+// From the lobby, a game for PLAYERS created by the create-game dialog.
+Script CreateGame(int players) {
+  Script s;
+  s.Do("create a game", [] { PostMessageW(Lobby(), WM_COMMAND, IDC_LOBBY_CREATE_GAME, 0); })
+      .WaitFor("the create-game dialog", [] { return DialogWith(IDC_CREATE_NAME) != nullptr; })
+      .Do("players and create", [players] {
+        HWND d = DialogWith(IDC_CREATE_NAME);
+        SendDlgItemMessageW(d, IDC_CREATE_PLAYERS, CB_SETCURSEL, WPARAM(players - 1), 0);
+        PostMessageW(d, WM_COMMAND, IDC_CREATE_OK, 0);
+      });
+  return s;
+}
+
 // From the lobby into the host's game room: the join is asked for once (again
 // only when the lobby came back) and the channel list refreshed until the
 // game shows. The room may come and go between two looks when the host starts
@@ -185,13 +198,7 @@ GAME_SCENARIO(host) {
   const int players = Number(args, 4, 2), holes = Number(args, 5, 3), substitutes = Number(args, 6, 0);
   const bool substitute = Option(args, 7, u"substitute");
   script.Then(LogIn(args))
-      .Do("create a game", [] { PostMessageW(Lobby(), WM_COMMAND, IDC_LOBBY_CREATE_GAME, 0); })
-      .WaitFor("the create-game dialog", [] { return DialogWith(IDC_CREATE_NAME) != nullptr; })
-      .Do("players and create", [players] {
-        HWND d = DialogWith(IDC_CREATE_NAME);
-        SendDlgItemMessageW(d, IDC_CREATE_PLAYERS, CB_SETCURSEL, WPARAM(players - 1), 0);
-        PostMessageW(d, WM_COMMAND, IDC_CREATE_OK, 0);
-      })
+      .Then(CreateGame(players))
       .WaitFor("the room", [] { return Room() != nullptr; }, 15000)
       .WaitFor("every player in the room",
                [players, substitutes] {
@@ -245,13 +252,7 @@ Script LeaveToTheEnd() {
 //   serve SERVER PORT USER PASSWORD
 GAME_SCENARIO(serve) {
   script.Then(LogIn(args))
-      .Do("create a game", [] { PostMessageW(Lobby(), WM_COMMAND, IDC_LOBBY_CREATE_GAME, 0); })
-      .WaitFor("the create-game dialog", [] { return DialogWith(IDC_CREATE_NAME) != nullptr; })
-      .Do("two players and create", [] {
-        HWND d = DialogWith(IDC_CREATE_NAME);
-        SendDlgItemMessageW(d, IDC_CREATE_PLAYERS, CB_SETCURSEL, 1, 0);
-        PostMessageW(d, WM_COMMAND, IDC_CREATE_OK, 0);
-      })
+      .Then(CreateGame(2))
       .WaitFor("a guest", [] { return g_roomInfo && (g_roomInfo->slotFlags[1] & ROOM_SLOT_OCCUPIED); }, 120000)
       .WaitFor("the guest gone", [] { return g_roomInfo && !(g_roomInfo->slotFlags[1] & ROOM_SLOT_OCCUPIED); }, 640000)
       .Then(LeaveToTheEnd());
@@ -386,9 +387,5 @@ GAME_SCENARIO(chat) {
                return true;
              },
              60000)
-      .Do("leave the lobby", [] { PostMessageW(Lobby(), WM_COMMAND, IDCANCEL, 0); })
-      .WaitFor("the title", gamedrive::OnTitle)
-      // The input panel is still up over the title's buttons: Exit by its command.
-      .Do("exit", [] { PostMessageW(g_hwndScreen, WM_COMMAND, IDB_TITLE_EXIT, 0); })
-      .WaitForEnd("the program's end", 10000);
+      .Then(LeaveToTheEnd());
 }
