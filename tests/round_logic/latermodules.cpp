@@ -3,16 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "round/statusstrip.h"
-#include "round/swing.h"
-#include "shell/appround.h"
-#include "shell/menubar.h"
-#include "shell/scorefiles.h"
-#include "shell/shellcalls.h"
-#include "shell/stats.h"
-#include "shell/tutorial.h"
-#include "round/upcalls.h"
-
 namespace latermodules {
 
 std::vector<std::string>& Calls() {
@@ -49,8 +39,3 @@ std::string Narrow(const char16_t* text) {
 }
 
 }  // namespace latermodules
-
-using latermodules::Narrow;
-using latermodules::Record;
-
-

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kPars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};  // 72
+constexpr int32_t kPars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};  // 72
 
 LRESULT CALLBACK BoardMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (g_appMode == APPMODE_MODAL) return MainWndProcModal(hwnd, message, wParam, lParam);
@@ -161,9 +161,7 @@ class Scoreboard : public DeviceRoot {
     ASSERT_NE(BankRegister(u"\\Darudir\\scoreboard.bmc", BMC_SCOREBOARD, BANKF_FILE | BANKF_NORELOAD | BANKF_ONDEMAND),
               nullptr);
     ScoreResetImages();
-    int32_t pars[18];
-    for (int i = 0; i < 18; ++i) pars[i] = kPars[i];
-    CourseSetCurrent(u"test", u"Test Course", pars);
+    CourseSetCurrent(u"test", u"Test Course", kPars);
     ScoreCardClearPlayers();
     g_soundMutedSaved = 0;
     g_hiScoreOff = 0;
@@ -438,9 +436,7 @@ TEST_F(Scoreboard, TheRecordsPageShowsFourBestRoundsAgainstParAndFourLongestHits
   });
   // Another course has no best rounds; the longest hits are those of every course.
   ScoreResetImages();
-  int32_t pars[18];
-  for (int i = 0; i < 18; ++i) pars[i] = kPars[i];
-  CourseSetCurrent(u"other", u"Other", pars);
+  CourseSetCurrent(u"other", u"Other", kPars);
   Show(24, {[&] { plat::testing::Tap(160, 12); },
             [&] {
               EXPECT_TRUE(Clear(RECT{20, 67, 200, 147}, black));
@@ -534,6 +530,7 @@ TEST_F(Scoreboard, WithoutItsBankItReturnsAtOnce) {
   plat::testing::ClearMessageBoxes();
   EXPECT_EQ(ScoreboardShow(g_hInstance, hwnd_, 5), 0);
   EXPECT_EQ(g_hwndScreen, nullptr);
+  EXPECT_TRUE(plat::testing::MessageBoxes().empty()) << "a bad bank is passed over without a word";
 }
 
 }  // namespace

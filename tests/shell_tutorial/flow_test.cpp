@@ -17,6 +17,7 @@
 #include "shell/tutorial.h"
 #include "tests/round_swing/tapper.h"
 #include "tests/shell_screens/screens_fixture.h"
+#include "tests/shell_tutorial/script_fixture.h"
 
 namespace {
 
@@ -29,12 +30,8 @@ class TutorialFlow : public ScreensTest {
     g_tutorialActive = 0;
     ScreensTest::TearDown();
   }
-  static std::u16string Text() {
-    WCHAR text[kTutorialTextChars + 8] = {};
-    if (g_tutorial.dialog) GetDlgItemTextW(g_tutorial.dialog, IDC_TUTORIAL_TEXT, text, kTutorialTextChars + 8);
-    return text;
-  }
-  static bool NextEnabled() { return IsWindowEnabled(GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_NEXT)) != 0; }
+  static std::u16string Text() { return tutorialtest::PanelText(); }
+  static bool NextEnabled() { return tutorialtest::PanelNextEnabled(); }
   static bool MayAct() {
     return g_appMode == APPMODE_ROUND && (g_Round.flags & RF_MAY_ACT) && (g_Round.flags & RF_LOCAL_TURN) &&
            !g_flightRunning;

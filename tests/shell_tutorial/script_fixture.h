@@ -34,6 +34,7 @@ inline std::u16string PanelText() {
   if (g_tutorial.dialog) GetDlgItemTextW(g_tutorial.dialog, IDC_TUTORIAL_TEXT, text, kTutorialTextChars + 8);
   return text;
 }
+inline bool PanelNextEnabled() { return IsWindowEnabled(GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_NEXT)) != 0; }
 
 inline LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kTargetMessage) {
@@ -95,7 +96,7 @@ class TutorialScript : public DeviceRoot {
     seen_ = Log().size();
     return v;
   }
-  static bool NextEnabled() { return IsWindowEnabled(GetDlgItem(g_tutorial.dialog, IDC_TUTORIAL_NEXT)) != 0; }
+  static bool NextEnabled() { return PanelNextEnabled(); }
   static bool PanelVisible() { return IsWindowVisible(g_tutorial.dialog) != 0; }
 
   HWND main_ = nullptr;
