@@ -530,7 +530,10 @@ TEST_F(Scoreboard, WithoutItsBankItReturnsAtOnce) {
   plat::testing::ClearMessageBoxes();
   EXPECT_EQ(ScoreboardShow(g_hInstance, hwnd_, 5), 0);
   EXPECT_EQ(g_hwndScreen, nullptr);
-  EXPECT_TRUE(plat::testing::MessageBoxes().empty()) << "a bad bank is passed over without a word";
+  // The bank reader says what is wrong with the file, once; the scoreboard adds nothing.
+  const auto boxes = plat::testing::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(plat::Utf16ToUtf8(boxes[0].text).find("invalid block file"), std::string::npos);
 }
 
 }  // namespace
