@@ -24,4 +24,4 @@ ox_build ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOX_WERROR=ON
 cd "$OX_TOP/build/ci" && ctest -j "$OX_JOBS" --output-on-failure --timeout 300
 
 # The README's first command opens the title in a window: under a virtual display, bounded.
-timeout 1800 "$OX_TOP/scripts/window_check.sh" "$OX_TOP/build/ci/tests/shell_screens/tmp/title.png"
+timeout 1800 "$OX_TOP/scripts/window_check.sh" "$OX_TOP/build/ci/test-tmp/title.png"

@@ -5,9 +5,8 @@
 # saved. Closing arrives as the SDL window's quit (SIGTERM), which the game takes as WM_CLOSE.
 #   scripts/window_check.sh [EXPECTED_PNG]
 source "$(dirname "$0")/common.sh"
-expected="${1:-$OX_TOP/build/ci/tests/shell_screens/tmp/title.png}"
-# Tests run outside CTest keep their pictures in the build's test-tmp.
-[ -s "$expected" ] || expected="$(dirname "$(dirname "$(dirname "$(dirname "$expected")")")")/test-tmp/title.png"
+# The tests keep their pictures in the build's test-tmp.
+expected="${1:-$OX_TOP/build/ci/test-tmp/title.png}"
 expected=$(realpath -m "$expected")
 work=$(mktemp -d "${TMPDIR:-/tmp}/ox-window-XXXXXX")
 trap 'rm -rf "$work"' EXIT
