@@ -48,7 +48,7 @@ struct TintPolygon {
 struct SpanEdge {
   int32_t rowsLeft;
   int32_t x;
-  int32_t y;
+  int32_t pad;  // the walk keeps the row itself
   int32_t xStep;
   alignas(16) float w;
   float uw, vw, wPad;
@@ -59,7 +59,6 @@ static_assert(offsetof(SpanEdge, w) == 16 && offsetof(SpanEdge, wStep) == 32 &&
 
 void SpanEdgeSetup(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b);
 void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b);
-void ShadeEdgeStep(SpanEdge* e);
 
 void FillPolygonFlat(CRenderContext* rc, ClipList* list);
 void DrawPolygonOutline(CRenderContext* rc, ClipList* list);

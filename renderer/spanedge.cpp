@@ -26,7 +26,6 @@ void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b) {
   const int32_t rows = WrapSub(b->y, a->y);
   e->rowsLeft = rows;
   e->x = WrapAdd(WrapShl(a->x, 10), 1023);
-  e->y = a->y;
   float wStep = 0.0f;
   if (rows != 0) {
     e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
@@ -44,11 +43,4 @@ void ShadeEdgeSetup(SpanEdge* e, const TintVertex* a, const TintVertex* b) {
   e->wStep = wStep;
   e->uwStep = e->vwStep = 0.0f;
 #endif
-}
-
-void ShadeEdgeStep(SpanEdge* e) {
-  e->x = WrapAdd(e->x, e->xStep);
-  e->w += e->wStep;
-  e->y = WrapAdd(e->y, 1);
-  e->rowsLeft -= 1;
 }

@@ -18,7 +18,6 @@ inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex
   const int32_t rows = WrapSub(b->y, a->y);
   e->rowsLeft = rows;
   e->x = WrapAdd(WrapShl(a->x, 10), 1023);
-  e->y = a->y;
 #if defined(__SSE__)
   // Stored whole, as the row steps load them, and worked out lane by lane with the same
   // single-precision operations as the scalar form below.
@@ -56,7 +55,6 @@ inline void SpanEdgeSkip(SpanEdge* e, int32_t rows) {
   e->w += e->wStep * r;
   e->uw += e->uwStep * r;
   e->vw += e->vwStep * r;
-  e->y = WrapAdd(e->y, rows);
   e->rowsLeft -= rows;
 }
 
@@ -117,7 +115,7 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
         rows -= skip;
       }
       // The rows of this pair of edges above the bottom of the buffer; a row costs only the
-      // steps of the two edges, whose row and count are brought up to date after the run.
+      // steps of the two edges, whose counts are brought up to date after the run.
       const bool cut = rows >= height - y;
       const int32_t run = cut ? static_cast<int32_t>(height - y) : rows;
       const int32_t y0 = static_cast<int32_t>(y);
@@ -129,8 +127,6 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
         SpanEdgeStep(&right);
       }
       if (cut) return;
-      left.y = WrapAdd(left.y, run);
-      right.y = WrapAdd(right.y, run);
       left.rowsLeft -= run;
       right.rowsLeft -= run;
       y += run;
