@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "server/userdb.h"
 #include "tests/coursemanager_app/dialog_script.h"
 #include "tests/coursemanager_app/harblin_fixture.h"
+#include "tests/common/process.h"
 #include "tests/game/program.h"
 
 namespace {
@@ -43,10 +45,7 @@ constexpr int kSlowdown = 5;
 constexpr int kSlowdown = 1;
 #endif
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using harblin_test::ReadHost;
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -54,11 +53,11 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return bool(out);
 }
 
-// Runs a program to its end under `timeout`; its exit code (124: the bound ran out).
-int RunBounded(int seconds, const std::string& command, const std::string& log) {
-  const std::string line = "timeout " + std::to_string(seconds) + " " + command + " > '" + log + "' 2>&1";
-  const int status = std::system(line.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a program (ARGS, its path first) to its end under a bound of `seconds`, its output in
+// LOG; its exit code (-1: the bound ran out).
+int RunBounded(int seconds, std::vector<std::string> args, const std::string& log) {
+  const std::string program = args[0];
+  return FinishProgram(SpawnProgram(program, std::move(args), log), std::chrono::seconds(seconds));
 }
 
 // The course with its "RELE" release raised by one.
@@ -93,13 +92,13 @@ class CourseManagerEndToEnd : public CourseManagerRoots {
   bool StartServer() {
     for (int attempt = 0; attempt < 20; ++attempt) {
       address_ = "127.0.0." + std::to_string(2 + (getpid() * 11 + attempt * 17) % 250);
-      server_ = fork();
-      if (server_ == 0) {
-        const std::string listen = "--listen=" + address_, db = "--database=" + work_ + "/users.db",
-                          log = "--log=" + work_ + "/server.log";
-        execl("/usr/bin/timeout", "timeout", "600", OX_SERVER_PROGRAM, listen.c_str(), "--port=0", db.c_str(),
-              log.c_str(), "--hash-cost=min", static_cast<char*>(nullptr));
-        _exit(127);
+      // Bounded by timeout(1), so that a test that dies leaves no server behind.
+      server_ = SpawnProgram("/usr/bin/timeout", {"timeout", "600", OX_SERVER_PROGRAM, "--listen=" + address_, "--port=0",
+                                                  "--database=" + work_ + "/users.db", "--log=" + work_ + "/server.log",
+                                                  "--hash-cost=min"});
+      if (server_ <= 0) {
+        server_ = 0;
+        continue;
       }
       std::atomic<bool> go{false};
       for (int i = 0; i < 50; ++i) {
@@ -123,10 +122,11 @@ class CourseManagerEndToEnd : public CourseManagerRoots {
     server_ = 0;
   }
   int Game(const std::string& scenario, int seconds) {
-    return RunBounded(seconds + 10,
-                      std::string("'") + OX_CM_GAME_DRIVER + "' --backend=headless '--device-root=" + root_ + "' " +
-                          scenario + " --wall-ms=" + std::to_string(seconds * 1000),
-                      work_ + "/game.log");
+    std::vector<std::string> args = {OX_CM_GAME_DRIVER, "--backend=headless", "--device-root=" + root_};
+    std::istringstream words(scenario);
+    for (std::string w; words >> w;) args.push_back(w);
+    args.push_back("--wall-ms=" + std::to_string(seconds * 1000));
+    return RunBounded(seconds + 10, std::move(args), work_ + "/game.log");
   }
   std::string work_, address_;
   pid_t server_ = 0;
@@ -137,25 +137,23 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   const std::string data = OX_GAMEDATA_DIR;
   // The game's install step on the device, less one course; the desktop's
   // with that course, a newer release of another, and without the third.
-  ASSERT_EQ(RunBounded(60, std::string("'") + OX_INSTALL_PROGRAM + "' --device-root '" + root_ + "' --data '" + data +
-                               "' --speed 100",
+  ASSERT_EQ(RunBounded(60, {OX_INSTALL_PROGRAM, "--device-root", root_, "--data", data, "--speed", "100"},
                        work_ + "/install.log"),
             0)
-      << ReadFile(work_ + "/install.log");
+      << ReadHost(work_ + "/install.log");
   ASSERT_TRUE(Exists("Darudir/mirage.crs"));
   ASSERT_EQ(std::remove((root_ + "/Darudir/mirage.crs").c_str()), 0);
   const std::string staging = work_ + "/desk-data";
   ASSERT_EQ(::mkdir(staging.c_str(), 0777), 0);
-  const std::string newer = NewerRelease(ReadFile(data + "/oxdefault.crs"));
+  const std::string newer = NewerRelease(ReadHost(data + "/oxdefault.crs"));
   ASSERT_FALSE(newer.empty());
   ASSERT_TRUE(WriteFile(staging + "/oxdefault.crs", newer));
-  ASSERT_TRUE(WriteFile(staging + "/mirage.crs", ReadFile(data + "/mirage.crs")));
-  ASSERT_TRUE(StartServer()) << ReadFile(work_ + "/server.log");
-  ASSERT_EQ(RunBounded(60, std::string("'") + OX_CMINSTALL_PROGRAM + "' --desktop-root '" + desk_ + "' --data '" +
-                               staging + "' --server " + address_,
+  ASSERT_TRUE(WriteFile(staging + "/mirage.crs", ReadHost(data + "/mirage.crs")));
+  ASSERT_TRUE(StartServer()) << ReadHost(work_ + "/server.log");
+  ASSERT_EQ(RunBounded(60, {OX_CMINSTALL_PROGRAM, "--desktop-root", desk_, "--data", staging, "--server", address_},
                        work_ + "/cminstall.log"),
             0)
-      << ReadFile(work_ + "/cminstall.log");
+      << ReadHost(work_ + "/cminstall.log");
   std::atomic<bool> go{false};
   RegistrationFields user{"golfer", "pw1", "Gol Fer", "golfer@example.org", ""};
   ASSERT_EQ(RequestRegister(address_.c_str(), user, go), 0);
@@ -165,7 +163,7 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   ASSERT_EQ(Game("network_round golfer " + std::to_string(kShortHoles) + " " + std::to_string(kShortYards),
                  180 * kSlowdown),
             0)
-      << ReadFile(work_ + "/game.log");
+      << ReadHost(work_ + "/game.log");
   const std::vector<gamedrive::CardLine> card = gamedrive::ParseCard(Get("card.txt"));
   ASSERT_EQ(card.size(), 1u) << Get("card.txt");
   EXPECT_EQ(card[0].name, "golfer");
@@ -196,7 +194,7 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(plat::testing::RunUntil([&] { return frame->m_connected != 0; }, 20000));
   // The device courses the desktop lacked were copied; every course is listed.
-  EXPECT_EQ(GetDesk(std::string(kDeskFolder) + "saltmere.crs"), ReadFile(data + "/saltmere.crs"));
+  EXPECT_EQ(GetDesk(std::string(kDeskFolder) + "saltmere.crs"), ReadHost(data + "/saltmere.crs"));
   EXPECT_EQ(GetDesk(std::string(kDeskFolder) + "short.crs"), Get("Darudir/short.crs"));
   std::vector<CourseItemIterator> items = harblin_test::ListedCourses();
   ASSERT_EQ(items.size(), 4u);
@@ -218,7 +216,7 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   ASSERT_TRUE(harblin_test::ListedCourses()[size_t(mirage)].selected);
   frame->OnUpdateDevice();
   EXPECT_EQ(frame->m_connected, 1);
-  EXPECT_EQ(Get("Darudir/mirage.crs"), ReadFile(data + "/mirage.crs"));
+  EXPECT_EQ(Get("Darudir/mirage.crs"), ReadHost(data + "/mirage.crs"));
   EXPECT_EQ(Get("Darudir/oxdefault.crs"), newer);
   EXPECT_NE(deviceOld, newer);
 
@@ -252,7 +250,7 @@ TEST_F(CourseManagerEndToEnd, RoundRecordsSynchronisationUpdateUploadAndUnplug) 
   plat::testing::RunFor(10);
 
   // The game lists the course harblin installed.
-  ASSERT_EQ(Game("list_courses", 120 * kSlowdown), 0) << ReadFile(work_ + "/game.log");
+  ASSERT_EQ(Game("list_courses", 120 * kSlowdown), 0) << ReadHost(work_ + "/game.log");
   const std::string listed = Get("listed.txt");
   EXPECT_NE(listed.find("mirage.crs"), std::string::npos) << listed;
   EXPECT_NE(listed.find("oxdefault.crs"), std::string::npos) << listed;
