@@ -454,7 +454,7 @@ bool CMainFrame::UploadStep(GoOnlineState* st, int* action) {
   std::unique_ptr<BYTE[]> owned(form);
   for (;;) {
     const char* error = nullptr;
-    int r = UploadScores(this, st->userId, st->password, form, code, &error);
+    int r = UploadScores(this, form, code, &error);
     uploadTime.kept = r == 0 || r == 1;
     if (r == 0) {
       MessageBoxA(m_hWnd, "Successfuly update.", "Information", MB_OK);

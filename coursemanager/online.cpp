@@ -155,10 +155,8 @@ int CheckUserIdOutcome(int result, const char** text) {
       *text = nullptr;
       return 1;
     case 1:
-      *text = "User Not Identical. Try Another UserID!";
-      return 0;
     case 2:
-      *text = "Internal Server Error";
+      *text = RegistrationResultText(result);
       return 0;
     case EXCHANGE_CANCELLED:
       *text = "User Cancelled Conversation";

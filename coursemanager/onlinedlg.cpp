@@ -142,7 +142,7 @@ void CRegisterUserDlg::OnSubmit() {
 
 BEGIN_MESSAGE_MAP(CNetworkErrorDlg, CDialog)
 ON_BN_CLICKED(1016, OnTryAgain)
-ON_BN_CLICKED(1017, OnCancelButton)
+ON_BN_CLICKED(1017, OnCancel)
 END_MESSAGE_MAP()
 
 BOOL CNetworkErrorDlg::OnInitDialog() {
@@ -268,7 +268,7 @@ int SubmitRegistration(CRegisterUserDlg* form, const char** error) {
   return r;
 }
 
-int UploadScores(CWnd* parent, LPCSTR, LPCSTR, const BYTE* form, DWORD size, const char** error) {
+int UploadScores(CWnd* parent, const BYTE* form, DWORD size, const char** error) {
   char host[256];
   ServerHost(host, sizeof host);
   CRequestProgressDlg dlg(156, parent, [&](const std::atomic<bool>& c) { return RequestUpload(host, form, size, c); },

@@ -52,7 +52,6 @@ class CNetworkErrorDlg : public CDialog {
   BOOL OnInitDialog() override;  // names the server host in the text
   void OnTryAgain() { EndDialog(RESULT_TRY_AGAIN); }
   void OnCancel() override { EndDialog(2); }
-  void OnCancelButton() { EndDialog(2); }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -103,6 +102,6 @@ class CRequestProgressDlg : public CDialog {
 int CheckUserIdFree(CWnd* parent, LPCSTR userId, const char** error);
 int CheckLoginOnServer(CWnd* parent, LPCSTR userId, LPCSTR password, const char** error);
 int SubmitRegistration(CRegisterUserDlg* form, const char** error);
-int UploadScores(CWnd* parent, LPCSTR userId, LPCSTR password, const BYTE* form, DWORD size, const char** error);
+int UploadScores(CWnd* parent, const BYTE* form, DWORD size, const char** error);
 
 }  // namespace harblin

@@ -7,9 +7,10 @@
 
 namespace harblin {
 
+namespace {
+// A bar position: part / whole x 100, truncated; 0 for an empty whole.
 int ProgressPercent(double part, double whole) { return whole > 0 ? int(part / whole * 100) : 0; }
 
-namespace {
 void WaitForWorker(HANDLE* thread) {
   if (!*thread) return;
   // The worker may still be talking to the dialog: its messages are served.

@@ -49,7 +49,4 @@ class CUpdateDeviceDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// A bar position: part / whole x 100, truncated; 0 for an empty whole.
-int ProgressPercent(double part, double whole);
-
 }  // namespace harblin
