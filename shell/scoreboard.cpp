@@ -3,7 +3,6 @@
 // longest hits.
 #include "shell/scoreboard.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "library/bitmapbutton.h"
@@ -11,6 +10,7 @@
 #include "library/messagehook.h"
 #include "library/rotation.h"
 #include "library/ssound.h"
+#include "renderer/util.h"
 #include "round/playscreen.h"
 #include "shell/appscreen.h"
 #include "shell/banks.h"
@@ -63,6 +63,7 @@ struct ScoreboardState {
   HWND buttons[kButtonCount];  // ids 101-106
   int shown;                   // 0 .. count - 1, or count for the summary
   HFONT titleFont;
+  HFONT recordsFont, cardFont, summaryFont;  // made with the dialog, as the title's
   int count;
   ScoreRankEntry ranks[kScoreCardPlayers];
   CBitmapBank* bank;
@@ -78,24 +79,10 @@ CPlainBitmap* Picture(ScoreboardState* s, WORD id) {
   return s->bank != nullptr ? s->bank->FindBitmap(id, nullptr) : nullptr;
 }
 
-void Widen(const char* text, WCHAR* out, int size) {
-  int n = 0;
-  for (; text[n] != 0 && n < size - 1; ++n) out[n] = static_cast<WCHAR>(static_cast<unsigned char>(text[n]));
-  out[n] = 0;
-}
+// "%d" below 1, else "+%d" (so even par reads "+0"); out holds 16 characters.
+void FormatAgainstPar(int difference, WCHAR* out) { StrFormatW(out, difference < 0 ? u"%d" : u"+%d", difference); }
 
-// "%d" below 1, else "+%d" (so even par reads "+0").
-void FormatAgainstPar(int difference, WCHAR* out, int size) {
-  char text[16];
-  std::snprintf(text, sizeof text, difference < 0 ? "%d" : "+%d", difference);
-  Widen(text, out, size);
-}
-
-void FormatNumber(int value, WCHAR* out, int size) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  Widen(text, out, size);
-}
+void FormatNumber(int value, WCHAR* out) { StrFormatW(out, u"%d", value); }
 
 // The holes played: the leading non-zero counts.
 int HolesPlayed(const int32_t strokes[kScoreCardHoles]) {
@@ -160,8 +147,8 @@ void DrawTitle(HDC hdc, ScoreboardState* s, LPCWSTR text, COLORREF colour) {
   title.Free();
 }
 
-void PaintRecords(HDC hdc) {
-  HFONT font = MakeFont(u"Tahoma", 17);
+void PaintRecords(HDC hdc, ScoreboardState* s) {
+  HFONT font = s->recordsFont;
   {
     Scratch table(hdc, 240, 190, font);
     if (table.ok()) {
@@ -181,9 +168,9 @@ void PaintRecords(HDC hdc) {
           name[kScoreNameChars - 1] = 0;
           WCHAR value[16];
           if (section.againstPar)
-            FormatAgainstPar(section.entries[i].value - totalPar, value, 16);
+            FormatAgainstPar(section.entries[i].value - totalPar, value);
           else
-            FormatNumber(section.entries[i].value, value, 16);
+            FormatNumber(section.entries[i].value, value);
           RECT line = {20, section.top + 20 * i, 200, section.top + 20 * (i + 1)};
           DrawTextW(table.dc, name, -1, &line, DT_LEFT | DT_SINGLELINE);
           DrawTextW(table.dc, value, -1, &line, DT_RIGHT | DT_SINGLELINE);
@@ -192,7 +179,6 @@ void PaintRecords(HDC hdc) {
       BitBlt(hdc, 0, 67, 240, 190, table.dc, 0, 0, SRCAND);
     }
   }
-  if (font != nullptr) DeleteObject(font);
 }
 
 void PaintCard(HDC hdc, ScoreboardState* s) {
@@ -202,7 +188,7 @@ void PaintCard(HDC hdc, ScoreboardState* s) {
   name[kPlayerNameChars - 1] = 0;
   DrawTitle(hdc, s, name, kWhite);
 
-  HFONT font = MakeFont(u"Arial", 18);
+  HFONT font = s->cardFont;
   {
     Scratch cells(hdc, 240, 40, font);
     const int played = HolesPlayed(player.strokes);
@@ -213,11 +199,11 @@ void PaintCard(HDC hdc, ScoreboardState* s) {
       const int top = kRowBaselines[row] - 17, bottom = kRowBaselines[row] + 3;
       const Column par = back ? kParBack : kParFront;
       WCHAR text[16];
-      FormatNumber(g_scoreCard.pars[hole], text, 16);
+      FormatNumber(g_scoreCard.pars[hole], text);
       DrawCell(hdc, cells, RECT{par.left, top, par.right, bottom}, text, kBlack, kWhite, SRCAND);
       if (hole < played) {
         const Column strokes = back ? kStrokesBack : kStrokesFront;
-        FormatNumber(player.strokes[hole], text, 16);
+        FormatNumber(player.strokes[hole], text);
         DrawCell(hdc, cells, RECT{strokes.left, top, strokes.right, bottom}, text, kBlack, kWhite, SRCAND);
         parOfPlayed += g_scoreCard.pars[hole];
         strokesPlayed += player.strokes[hole];
@@ -225,13 +211,12 @@ void PaintCard(HDC hdc, ScoreboardState* s) {
     }
     if (played > 0) {
       WCHAR text[16];
-      FormatNumber(parOfPlayed, text, 16);
+      FormatNumber(parOfPlayed, text);
       DrawCell(hdc, cells, kTotalParCell, text, kWhite, kBlack, SRCPAINT);
-      FormatAgainstPar(strokesPlayed - parOfPlayed, text, 16);
+      FormatAgainstPar(strokesPlayed - parOfPlayed, text);
       DrawCell(hdc, cells, kTotalScoreCell, text, kWhite, kBlack, SRCPAINT);
     }
   }
-  if (font != nullptr) DeleteObject(font);
 }
 
 void PaintSummary(HDC hdc, ScoreboardState* s) {
@@ -240,7 +225,7 @@ void PaintSummary(HDC hdc, ScoreboardState* s) {
   HBRUSH black = CreateSolidBrush(kBlack);
   FillRect(hdc, &area, black);
   DeleteObject(black);
-  HFONT font = MakeFont(u"Tahoma", 18);
+  HFONT font = s->summaryFont;
   HGDIOBJ oldFont = font != nullptr ? SelectObject(hdc, font) : nullptr;
   SetBkMode(hdc, OPAQUE);
   SetBkColor(hdc, kBlack);
@@ -264,7 +249,7 @@ void PaintSummary(HDC hdc, ScoreboardState* s) {
     SetTextColor(hdc, RGB(0, 255, 255));
     for (int k = 0; k < s->count; ++k) {
       WCHAR value[16];
-      FormatNumber(s->ranks[k].commonStrokes, value, 16);
+      FormatNumber(s->ranks[k].commonStrokes, value);
       RECT line = {190, 81 + 25 * k, 230, 81 + 25 * (k + 1)};
       DrawTextW(hdc, value, -1, &line, DT_RIGHT | DT_SINGLELINE);
     }
@@ -273,7 +258,6 @@ void PaintSummary(HDC hdc, ScoreboardState* s) {
     DrawTextW(hdc, u"Not Available. All player should finish this hole.", -1, &box, DT_LEFT | DT_WORDBREAK);
   }
   if (oldFont != nullptr) SelectObject(hdc, oldFont);
-  if (font != nullptr) DeleteObject(font);
 }
 
 void Paint(HWND hwnd, ScoreboardState* s) {
@@ -285,7 +269,7 @@ void Paint(HWND hwnd, ScoreboardState* s) {
   if (CPlainBitmap* footer = Picture(s, kFooter)) footer->Draw(hdc, 30, 295);
   s->painted = 1;
   if (s->page == 1)
-    PaintRecords(hdc);
+    PaintRecords(hdc, s);
   else if (s->shown < s->count)
     PaintCard(hdc, s);
   else
@@ -346,6 +330,9 @@ void OnInitDialog(HWND hwnd, ScoreboardState* s) {
   ShowButton(s, IDC_SB_RECORDS_ROUND, false);
   ShowButton(s, IDC_SB_RECORDS_MENU, false);
   s->titleFont = MakeFont(u"Tahoma", 22);
+  s->recordsFont = MakeFont(u"Tahoma", 17);
+  s->cardFont = MakeFont(u"Arial", 18);
+  s->summaryFont = MakeFont(u"Tahoma", 18);
 
   s->count = 0;
   while (s->count < kScoreCardPlayers && g_scoreCard.players[s->count].name[0] != 0) ++s->count;
@@ -489,7 +476,8 @@ int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
     if (IsWindow(dialog)) DestroyWindow(dialog);
   }
   if (g_hwndScreen == dialog) g_hwndScreen = nullptr;
-  if (s->titleFont != nullptr) DeleteObject(s->titleFont);
+  for (HFONT f : {s->titleFont, s->recordsFont, s->cardFont, s->summaryFont})
+    if (f != nullptr) DeleteObject(f);
   delete s;
   BankUnload(BMC_SCOREBOARD);
   for (int i = 0; i < 3; ++i)
