@@ -63,9 +63,7 @@ bool Join(CNetSession* s, Server& srv, const char* id, bool create) {
   NetPacket p;
   NetBuildRegisterUser(&p, NetMakeRegUserForm(wid.c_str(), u"pw", u"Bench", u"", u""));
   s->Send(&p, 1);
-  s->awaitedId = CSM_REGISTER_USER_RESULT;
-  s->awaitedSubId = 0;
-  if (!s->WaitReply(WAITF_NO_BOX, 5000)) return false;
+  if (!s->WaitReply(CSM_REGISTER_USER_RESULT, 0, WAITF_NO_BOX, 5000)) return false;
   s->Disconnect();
   ServerInfo info{};
   if (!s->ConnectDotted(address.c_str(), srv.server->ConnectionPort()) || !s->CheckService() ||

@@ -24,9 +24,8 @@ void CNetClient::Init() {
   eventReady = 0;
 }
 
-void CNetClient::ExpectCommandReply(WORD subId) {
-  awaitedId = subId < NET_PRIVATE_REPLY_FIRST ? CSM_CHANNEL_COMMAND : CSM_PRIVATE_COMMAND;
-  awaitedSubId = subId;
+WORD CNetClient::CommandReplyId(WORD subId) {
+  return subId < NET_PRIVATE_REPLY_FIRST ? CSM_CHANNEL_COMMAND : CSM_PRIVATE_COMMAND;
 }
 
 void CNetClient::MarkMembersForWait() {
@@ -42,10 +41,8 @@ void CNetClient::MarkMembersForWait() {
 int CNetClient::SendReliable(const NetReliableCommand* command) {
   int sendNow = (command->flags & RELF_WAIT_FIRST) ? 0 : 1;
   if (command->flags & RELF_ALL_MEMBERS) MarkMembersForWait();
-  ExpectCommandReply(command->replySubId);
-  const WORD replyId = awaitedId, replySubId = awaitedSubId;
+  const WORD replyId = CommandReplyId(command->replySubId);
   for (int tries = 0;;) {
-    arrived = 0;
     if (command->subId != 0 && sendNow) {
       if (command->flags & (RELF_EXCLUSIVE | RELF_WAIT_FIRST))
         SendRequest(CSM_EXCLUSIVE_CHANNEL_COMMAND, command->subId, ownId, command->target, command->length,
@@ -53,9 +50,7 @@ int CNetClient::SendReliable(const NetReliableCommand* command) {
       else
         SendCommand(command->target, command->subId, command->length, command->data);
     }
-    awaitedId = replyId;
-    awaitedSubId = replySubId;
-    sendNow = WaitReply(WAITF_NO_BOX | 1, command->tryTimeout) ? 0 : 1;
+    sendNow = WaitReply(replyId, command->replySubId, WAITF_NO_BOX | 1, command->tryTimeout) ? 0 : 1;
     if ((command->flags & RELF_ALL_MEMBERS) && MemberFlags(MEMBER_OP_ALL | MEMBER_OP_TEST, 0, MEMBER_DONE) == 1)
       return 1;
     if (command->flags & RELF_NO_LIMIT) continue;

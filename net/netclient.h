@@ -73,9 +73,15 @@ class CNetConnection {
   // The oldest queued message, contiguous (valid until the next call); NULL
   // when the ring is empty.
   const NetPacketHeader* GetMessage(BOOL pop);
-  const NetPacketHeader* WaitReply(DWORD flags, DWORD timeoutMs);
-  int WaitResult(DWORD flags, DWORD timeoutMs, WORD expected, size_t offset);
-  int WaitResultOk(DWORD flags, DWORD timeoutMs, WORD expected, size_t offset);
+  // Waits for the reply `id` (of any sub-id when subId is 0): the reply, or
+  // NULL when none came. A wait that runs inside another (a handler of the
+  // outer wait's messages waiting for a reply of its own) gives the outer one
+  // back what it awaits when it ends.
+  const NetPacketHeader* WaitReply(WORD id, WORD subId, DWORD flags, DWORD timeoutMs);
+  // WaitReply for `id`, then the reply's WORD at offset against expected: 0
+  // when equal, 1 without a reply, 2 otherwise (lastResult holds it).
+  int WaitResult(WORD id, DWORD flags, DWORD timeoutMs, WORD expected, size_t offset);
+  int WaitResultOk(WORD id, DWORD flags, DWORD timeoutMs, WORD expected, size_t offset);
   int WaitEvent(HANDLE event, DWORD ms);
 
   // The current message as a checked view; false before any message.
@@ -96,6 +102,7 @@ class CNetConnection {
   int errorCode = 0;
   HANDLE event = nullptr;
   int consumed = 0;
+  // The reply the running WaitReply awaits, and whether it came.
   int arrived = 0;
   WORD awaitedId = 0;
   WORD awaitedSubId = 0;
@@ -111,6 +118,8 @@ class CNetConnection {
   // 1 a whole message appended, 2 bytes read but the message not yet whole,
   // 3 a whole message held back because the ring is full, 0 closed, -1 broken.
   int ReceiveMessage();
+  // WaitReply's work for the reply set in the awaited fields.
+  const NetPacketHeader* AwaitReply(DWORD flags, DWORD timeoutMs);
   BYTE pending_[NET_PACKET_SIZE] = {};
   DWORD pendingHave_ = 0;
   bool pendingHeld_ = false;
@@ -223,7 +232,8 @@ struct NetReliableCommand {
 class CNetClient : public CNetSession {
  public:
   void Init() override;
-  void ExpectCommandReply(WORD subId);
+  // The message id a game command's reply of that sub-id comes in.
+  static WORD CommandReplyId(WORD subId);
   void MarkMembersForWait();
   int SendReliable(const NetReliableCommand* command);
 

@@ -150,10 +150,7 @@ int CNetConnection::Select(int mode, int seconds) {
 }
 
 int CNetConnection::Send(NetPacket* packet, DWORD flags) {
-  if (flags & 1) {
-    if (event) ResetEvent(event);
-    arrived = 0;
-  }
+  if ((flags & 1) && event) ResetEvent(event);
   if (sock == INVALID_SOCKET) return SOCKET_ERROR;
   return PacketSend(packet, sock);
 }
@@ -292,7 +289,20 @@ bool CNetConnection::CurrentMessage(NetMessage* out) const {
   return NetMessageFromBytes(messageCopy, NET_HEADER_SIZE + current->length, out);
 }
 
-const NetPacketHeader* CNetConnection::WaitReply(DWORD flags, DWORD timeoutMs) {
+const NetPacketHeader* CNetConnection::WaitReply(WORD id, WORD subId, DWORD flags, DWORD timeoutMs) {
+  const WORD outerId = awaitedId, outerSubId = awaitedSubId;
+  const int outerArrived = arrived;
+  awaitedId = id;
+  awaitedSubId = subId;
+  arrived = 0;
+  const NetPacketHeader* reply = AwaitReply(flags, timeoutMs);
+  awaitedId = outerId;
+  awaitedSubId = outerSubId;
+  arrived = outerArrived;
+  return reply;
+}
+
+const NetPacketHeader* CNetConnection::AwaitReply(DWORD flags, DWORD timeoutMs) {
   if (waitMode == NET_WAIT_EVENT) {
     if (!WaitEvent(event, NET_EVENT_TIMEOUT)) return nullptr;
     if (current) return current;
@@ -337,7 +347,6 @@ const NetPacketHeader* CNetConnection::WaitReply(DWORD flags, DWORD timeoutMs) {
     }
     HWND top = GetNotifyWindow();
     if (queued > 0 && top) PostMessageW(top, notifyMessages[notifyDepth - 1], (WPARAM)queued, (LPARAM)this);
-    awaitedId = 0;
     if (arrived && current) return current;
   }
   HWND top = GetNotifyWindow();
@@ -345,8 +354,8 @@ const NetPacketHeader* CNetConnection::WaitReply(DWORD flags, DWORD timeoutMs) {
   return nullptr;
 }
 
-int CNetConnection::WaitResult(DWORD flags, DWORD timeoutMs, WORD expected, size_t offset) {
-  const NetPacketHeader* m = WaitReply(flags, timeoutMs);
+int CNetConnection::WaitResult(WORD id, DWORD flags, DWORD timeoutMs, WORD expected, size_t offset) {
+  const NetPacketHeader* m = WaitReply(id, 0, flags, timeoutMs);
   if (!m) return 1;
   WORD code = 0xFFFF;
   if (m->length >= offset + 2) std::memcpy(&code, reinterpret_cast<const BYTE*>(m) + NET_HEADER_SIZE + offset, 2);
@@ -355,10 +364,10 @@ int CNetConnection::WaitResult(DWORD flags, DWORD timeoutMs, WORD expected, size
   return 2;
 }
 
-int CNetConnection::WaitResultOk(DWORD flags, DWORD timeoutMs, WORD expected, size_t offset) {
+int CNetConnection::WaitResultOk(WORD id, DWORD flags, DWORD timeoutMs, WORD expected, size_t offset) {
   errorCode = 0;
   lastResult = 0;
-  int r = WaitResult(flags, timeoutMs, expected, offset);
+  int r = WaitResult(id, flags, timeoutMs, expected, offset);
   if (r == 0) return 1;
   errorCode = r == 1 ? NETERR_TIMEOUT : NETERR_RESPONSE;
   return 0;

@@ -453,14 +453,7 @@ void NetDropPlayer(const WCHAR* name) {
   netlink::SetPlayerSlotUsed(slot, 0);
   c.MemberFlags(MEMBER_OP_CLEAR, slot, MEMBER_ACTIVE);
   if (NetNoRemoteMembersLeft()) {
-    // The leave waits for its own reply; a wait under way (the drop came
-    // inside it) keeps the reply it awaits.
-    const WORD awaitedId = c.awaitedId, awaitedSubId = c.awaitedSubId;
-    const int arrived = c.arrived;
     c.LeaveChannel();
-    c.awaitedId = awaitedId;
-    c.awaitedSubId = awaitedSubId;
-    c.arrived = arrived;
     netlink::ClearNetworkGame();
   }
   if (c.turnOwner == slot) {

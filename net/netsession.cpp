@@ -78,30 +78,22 @@ int CNetSession::SendAndWaitResult(NetPacket* packet, WORD replyId, DWORD flags,
     errorCode = NETERR_SEND;
     return -1;
   }
-  awaitedId = replyId;
-  awaitedSubId = 0;
-  return WaitResult(flags, NET_REPLY_TIMEOUT, expected, 0);
+  return WaitResult(replyId, flags, NET_REPLY_TIMEOUT, expected, 0);
 }
 
 int CNetSession::CheckService() {
   NetPacket p;
   NetBuildCheckService(&p);
   Send(&p, 1);
-  awaitedId = CSM_CHECK_SERVICE_RESULT;
-  awaitedSubId = 0;
-  return WaitResultOk(5, NET_REPLY_TIMEOUT, CSM_OK, 0);
+  return WaitResultOk(CSM_CHECK_SERVICE_RESULT, 5, NET_REPLY_TIMEOUT, CSM_OK, 0);
 }
 
 int CNetSession::QueryServerInfo(ServerInfo* out) {
   NetPacket p;
   NetBuildU16(&p, CSM_QUERY_SERVERINFO, CS_SVRT_MAINSVR);
   Send(&p, 1);
-  awaitedId = CSM_MESSAGE_RESULT;
-  awaitedSubId = 0;
-  if (!WaitResultOk(5, NET_REPLY_TIMEOUT, CSM_OK, 0)) return 0;
-  awaitedId = CSM_SERVERINFO;
-  awaitedSubId = 0;
-  const NetPacketHeader* m = WaitReply(5, NET_REPLY_TIMEOUT);
+  if (!WaitResultOk(CSM_MESSAGE_RESULT, 5, NET_REPLY_TIMEOUT, CSM_OK, 0)) return 0;
+  const NetPacketHeader* m = WaitReply(CSM_SERVERINFO, 0, 5, NET_REPLY_TIMEOUT);
   NetMessage msg;
   if (!m || !CurrentMessage(&msg) || !NetReadServerInfo(msg, out)) {
     errorCode = NETERR_TIMEOUT;
@@ -164,10 +156,8 @@ int CNetSession::QueryChannelInfo(ChannelInfo* out) {
     errorCode = NETERR_SEND;
     return 0;
   }
-  awaitedId = CSM_CHANNELINFO;
-  awaitedSubId = 0;
   NetMessage m;
-  if (!WaitReply(1, NET_REPLY_TIMEOUT) || !CurrentMessage(&m)) return 0;
+  if (!WaitReply(CSM_CHANNELINFO, 0, 1, NET_REPLY_TIMEOUT) || !CurrentMessage(&m)) return 0;
   // The reader checks the exact size and refuses type 0.
   return NetReadChannelInfo(m, CSM_CHANNELINFO, out) ? 1 : 0;
 }
@@ -181,11 +171,11 @@ int CNetSession::QueryUserRecord(const char* from, const char* to, WORD kind, WO
     errorCode = NETERR_SEND;
     return 0;
   }
-  awaitedId = CSM_PRIVATE_COMMAND;
-  awaitedSubId = ROOMCMD_QUERY_REPLY;
   NetMessage m;
   NetCommand c;
-  if (!WaitReply(1, NET_REPLY_TIMEOUT) || !CurrentMessage(&m) || !NetReadCommand(m, &c)) return 0;
+  if (!WaitReply(CSM_PRIVATE_COMMAND, ROOMCMD_QUERY_REPLY, 1, NET_REPLY_TIMEOUT) || !CurrentMessage(&m) ||
+      !NetReadCommand(m, &c))
+    return 0;
   if (c.length < 4 || (size_t)c.length - 4 < size) return 0;
   WORD k, s;
   std::memcpy(&k, c.data, 2);
@@ -197,16 +187,12 @@ int CNetSession::QueryUserRecord(const char* from, const char* to, WORD kind, WO
 
 int CNetSession::SetChannelLock(WORD lock) {
   SendRequest(CSM_SET_CHANNEL_LOCK, 0, nullptr, nullptr, 2, &lock);
-  awaitedId = CSM_SET_CHANNEL_LOCK_RESULT;
-  awaitedSubId = 0;
-  return WaitResult(1, NET_REPLY_TIMEOUT, CSM_OK, 0) == 0 ? 1 : 0;
+  return WaitResult(CSM_SET_CHANNEL_LOCK_RESULT, 1, NET_REPLY_TIMEOUT, CSM_OK, 0) == 0 ? 1 : 0;
 }
 
 int CNetSession::SetChannelMaxUser(WORD count) {
   SendRequest(CSM_SET_CHANNEL_MAXUSER, 0, nullptr, nullptr, 2, &count);
-  awaitedId = CSM_SET_CHANNEL_MAXUSER_RESULT;
-  awaitedSubId = 0;
-  return WaitResult(1, NET_REPLY_TIMEOUT, CSM_OK, 0) == 0 ? 1 : 0;
+  return WaitResult(CSM_SET_CHANNEL_MAXUSER_RESULT, 1, NET_REPLY_TIMEOUT, CSM_OK, 0) == 0 ? 1 : 0;
 }
 
 int CNetSession::RegisterUser(const char* userId, const char* password, BOOL wait) {
@@ -226,9 +212,7 @@ int CNetSession::RegisterUser(const char* userId, const char* password, BOOL wai
     return 0;
   }
   if (!wait) return 1;
-  awaitedId = CSM_REGISTER_USER_RESULT;
-  awaitedSubId = 0;
-  return WaitResult(5, NET_REPLY_TIMEOUT, CSM_OK, 0) == 0 ? 1 : 0;
+  return WaitResult(CSM_REGISTER_USER_RESULT, 5, NET_REPLY_TIMEOUT, CSM_OK, 0) == 0 ? 1 : 0;
 }
 
 int CNetSession::AllocMembers(int count) {
@@ -416,11 +400,11 @@ int CNetSession::RequestCourseFile(const WCHAR* fileName, const WCHAR* folder) {
     return 0;
   }
   Sleep(500);
-  awaitedId = CSM_PRIVATE_COMMAND;
-  awaitedSubId = ROOMCMD_FILE_OPENED;
   NetMessage m;
   NetCommand c;
-  if (!WaitReply(1, NET_REPLY_TIMEOUT) || !CurrentMessage(&m) || !NetReadCommand(m, &c)) return 0;
+  if (!WaitReply(CSM_PRIVATE_COMMAND, ROOMCMD_FILE_OPENED, 1, NET_REPLY_TIMEOUT) || !CurrentMessage(&m) ||
+      !NetReadCommand(m, &c))
+    return 0;
   NetFileTicket ticket;
   if (!NetReadCommandRecord(c, ROOMCMD_FILE_OPENED, &ticket)) return 6;
   CloseDownload(FALSE);
@@ -439,15 +423,13 @@ int CNetSession::ReceiveCourseBlock() {
   if (NetBuildCommandRecord(&p, CSM_PRIVATE_COMMAND, ROOMCMD_FILE_READ, ownId, channel.owner, transfer)) {
     int sent = Send(&p, 1);
     if (sent != 0 && sent != SOCKET_ERROR) {
-      awaitedId = CSM_PRIVATE_COMMAND;
-      awaitedSubId = ROOMCMD_FILE_DATA;
       NetMessage m;
       NetCommand c;
       DWORD offset = 0;
       const BYTE* block = nullptr;
       size_t n = 0;
-      if (WaitReply(1, NET_REPLY_TIMEOUT) && CurrentMessage(&m) && NetReadCommand(m, &c) &&
-          NetReadFileData(c, &offset, &block, &n)) {
+      if (WaitReply(CSM_PRIVATE_COMMAND, ROOMCMD_FILE_DATA, 1, NET_REPLY_TIMEOUT) && CurrentMessage(&m) &&
+          NetReadCommand(m, &c) && NetReadFileData(c, &offset, &block, &n)) {
         result = 3;
         // A block is written where it says it belongs; one beyond the bytes
         // received so far would leave a hole and is not taken.

@@ -22,6 +22,14 @@ struct NetWaitRecord {
   WCHAR text[100] = {};
   NetPacket packet{};
   bool resend = true;
+  // The reply that ends the wait (kept here, not in the client, so that a
+  // wait run by a handler inside this one leaves it alone).
+  WORD replyId = 0;
+  WORD replySubId = 0;
+  void Await(WORD subId) {
+    replyId = CNetClient::CommandReplyId(subId);
+    replySubId = subId;
+  }
 };
 
 constexpr LPCWSTR kDisconnectAsk = u"Do you want to disconnect this game ?";
@@ -47,7 +55,6 @@ bool EveryoneAnswered(const NetWaitRecord* r) {
 // Messages of the wait: the reply ends the wait once every member answered;
 // everything else goes on to the window below.
 bool PassMessages(HWND dialog, NetWaitRecord* r, WPARAM n, CNetConnection* connection) {
-  CNetClient& c = g_netClient;
   for (WPARAM i = 0; i < n; ++i) {
     const NetPacketHeader* m = connection->GetMessage(FALSE);
     if (!m) break;
@@ -65,7 +72,7 @@ bool PassMessages(HWND dialog, NetWaitRecord* r, WPARAM n, CNetConnection* conne
     // The awaited reply ends the wait once everyone answered; so does a
     // message that dropped the last member still awaited (a leave), after
     // which no reply can come.
-    const bool reply = id == c.awaitedId && sub == c.awaitedSubId;
+    const bool reply = id == r->replyId && sub == r->replySubId;
     if ((reply || id == CSM_CHANNEL_USER_CHANGED || id == CSM_CHANNEL_USER_LIST) && EveryoneAnswered(r)) {
       EndDialog(dialog, 0);
       return true;
@@ -183,7 +190,7 @@ int NetSendGameCommand(WORD subId, WORD length, const void* data, WORD replySubI
   CopyText(r.text, 100, text);
   const WORD id = (flags & (RELF_EXCLUSIVE | RELF_WAIT_FIRST)) ? CSM_EXCLUSIVE_CHANNEL_COMMAND : CSM_CHANNEL_COMMAND;
   if (!NetBuildCommand(&r.packet, id, subId, c.ownId, nullptr, data, length)) return 0;
-  c.ExpectCommandReply(replySubId);
+  r.Await(replySubId);
   const INT_PTR result = RunWait(&r);
   if (result == 0 || result == 3) return 1;
   if (result == 5) {
@@ -200,12 +207,11 @@ int NetSendGameCommand(WORD subId, WORD length, const void* data, WORD replySubI
 }
 
 int NetWaitForReply(WORD replySubId, const WCHAR* text) {
-  CNetClient& c = g_netClient;
   NetWaitRecord r;
   r.flags = RELF_ALL_MEMBERS | RELF_EXCLUSIVE;
   r.resend = false;
   CopyText(r.text, 100, text);
-  c.ExpectCommandReply(replySubId);
+  r.Await(replySubId);
   const INT_PTR result = RunWait(&r);
   if (result == 0 || result == 3) return 1;
   if (result == 1 || result == 2 || result == 4 || result == 5) {

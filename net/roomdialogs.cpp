@@ -86,9 +86,7 @@ int CreateRoomChannel(const GameRoomInfo& r) {
 int RoomRequestJoin(GameRoomInfo* out) {
   CNetClient& c = g_netClient;
   if (!c.SendCommand(c.channel.owner, ROOMCMD_JOIN, 0, nullptr)) return 0;
-  c.awaitedId = CSM_PRIVATE_COMMAND;
-  c.awaitedSubId = ROOMCMD_JOIN_REPLY;
-  const NetPacketHeader* m = c.WaitReply(1, 10000);
+  const NetPacketHeader* m = c.WaitReply(CSM_PRIVATE_COMMAND, ROOMCMD_JOIN_REPLY, 1, 10000);
   NetMessage msg;
   NetCommand cmd;
   if (!m || !NetMessageFromBytes(m, NET_HEADER_SIZE + size_t(m->length), &msg) || !NetReadCommand(msg, &cmd) ||

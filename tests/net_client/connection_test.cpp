@@ -188,14 +188,10 @@ TEST_F(Connection, WaitReplyMatchesTheIdWithAnySubIdUnlessOneIsAwaited) {
   CNetSession s;
   Connect(&s, peer.port());
   // Awaiting sub-id 78: no match within the wait, and the messages stay queued (no window, no discard).
-  s.awaitedId = 502;
-  s.awaitedSubId = 78;
-  EXPECT_EQ(s.WaitReply(WAITF_NO_BOX, 300), nullptr);
+  EXPECT_EQ(s.WaitReply(502, 78, WAITF_NO_BOX, 300), nullptr);
   EXPECT_EQ(s.awaitedId, 0);
   // Sub-id 0 takes the reply; discarding drops what no window takes.
-  s.awaitedId = 502;
-  s.awaitedSubId = 0;
-  const NetPacketHeader* m = s.WaitReply(WAITF_NO_BOX | WAITF_DISCARD, 3000);
+  const NetPacketHeader* m = s.WaitReply(502, 0, WAITF_NO_BOX | WAITF_DISCARD, 3000);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->id, 502);
   EXPECT_EQ(m->subId, 77);

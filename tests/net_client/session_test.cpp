@@ -152,7 +152,7 @@ TEST_F(Session, ReliableSendToLocalAndComputerMembersEndsAfterTheFirstWait) {
   cmd.flags = 0;
   cmd.tryTimeout = 20;
   EXPECT_EQ(c.SendReliable(&cmd), 0);
-  EXPECT_EQ(c.awaitedSubId, ROOMCMD_READY);
+  EXPECT_EQ(c.awaitedSubId, 0) << "its waits give back what was awaited before them";
   ScoreCardSetPlayer(0, nullptr, 0, 0);
   ScoreCardSetPlayer(1, nullptr, 0, 0);
 }

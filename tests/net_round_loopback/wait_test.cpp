@@ -1,7 +1,8 @@
 // The synchronisation wait of a new turn owner against a scripted server on
 // the driven clock: the check resent on its growing interval until the
-// countdown runs out, and a wait that ends as soon as the members it awaits
-// have answered or left the channel.
+// countdown runs out, a wait that ends as soon as the members it awaits
+// have answered or left the channel, and a wait that gets its reply after a
+// drop's channel leave waited inside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +93,7 @@ class Wait : public NetFixture {
         NetPacket p;
         NetBuildResult(&p, CSM_DISJOIN_CHANNEL_RESULT, CSM_OK);
         Send(p);
+        if (disjoined_) disjoined_();
         return;
       }
       if (!NetReadCommand(m, &cmd)) return;
@@ -146,6 +148,7 @@ class Wait : public NetFixture {
   HWND game_ = nullptr;
   Sampler sampler_;
   std::function<void()> leave_;
+  std::function<void()> disjoined_;  // on the server's thread, after the disjoin's answer
   DWORD left_ = 0;
   std::unique_ptr<ScriptedServer> server_;
   std::atomic<int> checks_{0}, disjoins_{0};
@@ -226,4 +229,30 @@ TEST_F(Wait, TheLastRemoteLeavingEndsTheWaitAndTheRoundTurnsLocal) {
   LeaveDuringTheWait(2);
   EXPECT_FALSE(roundaccess::NetworkGame());
   EXPECT_EQ(disjoins_.load(), 1) << "the handheld leaves the channel";
+}
+
+TEST_F(Wait, AReplyAwaitedWhileTheLastRemoteLeavesStillEndsItsWait) {
+  // ann asks bob for his room record; bob's leave comes first, and the drop's
+  // channel leave waits for its own answer inside ann's wait. The record
+  // follows that answer.
+  Start(2, [this](const NetCommand& cmd) {
+    if (cmd.subId != ROOMCMD_QUERY) return;
+    NetPacket p;
+    NetBuildChannelUser(&p, CSM_CHANNEL_USER_CHANGED, NET_LIST_REMOVE, "bob");
+    Send(p);
+  });
+  disjoined_ = [this] {
+    NetRoomReply reply{ROOM_QUERY_KIND, WORD(sizeof(GameRoomInfo)), GameRoomInfo{}};
+    std::strcpy(reply.room.gameName, "bob's Game");
+    NetPacket p;
+    NetBuildCommand(&p, CSM_PRIVATE_COMMAND, ROOMCMD_QUERY_REPLY, "bob", "ann", &reply, sizeof reply);
+    Send(p);
+  };
+  GameRoomInfo room{};
+  EXPECT_EQ(g_netClient.QueryUserRecord("ann", "bob", ROOM_QUERY_KIND, sizeof room, &room), 1)
+      << "the leave's answer is not the record";
+  EXPECT_STREQ(room.gameName, "bob's Game");
+  EXPECT_EQ(disjoins_.load(), 1);
+  EXPECT_FALSE(roundaccess::NetworkGame());
+  EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"[bob] Dropped"});
 }
