@@ -2,79 +2,27 @@
 #include "coursemanager/online.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
-#include <new>
 
 #include "coursemanager/devicelink_shared.h"
-#include "library/packetsocket.h"
-#include "net/protocol.h"
+#include "net/serverexchange.h"
+#include "platform/net.h"
 
 namespace harblin {
 
 static_assert(sizeof(REGUSERFORM) == REGUSERFORM_BYTES, "REGUSERFORM is 472 bytes");
 static_assert(sizeof(NetCredentials) == LOGINCHECKFORM_BYTES, "LOGINCHECKFORM is 32 bytes");
-static_assert(EXCHANGE_MAX_PAYLOAD == PACKET_BUFFER_SIZE - NET_HEADER_SIZE, "payload limit");
+static_assert(EXCHANGE_MAX_PAYLOAD == NET_EXCHANGE_MAX_REQUEST, "payload limit");
 
 namespace {
 
-void PutU16(BYTE* at, WORD v) {
-  at[0] = BYTE(v);
-  at[1] = BYTE(v >> 8);
-}
-
 // Copies at most n - 1 bytes and zero-fills the rest of the n-byte field.
-void CopyField(BYTE* field, LPCSTR text, size_t n) {
+void CopyField(char* field, LPCSTR text, size_t n) {
   std::memset(field, 0, n);
   size_t len = text ? std::strlen(text) : 0;
   if (len > n - 1) len = n - 1;
   if (len) std::memcpy(field, text, len);
-}
-
-void CopyWideField(BYTE* field, LPCSTR text, size_t chars) {
-  std::unique_ptr<WCHAR[]> wide(new WCHAR[chars]);
-  CopyAnsiToWide(text, wide.get(), chars);
-  std::memset(field, 0, chars * 2);
-  for (size_t i = 0; i < chars && wide[i]; ++i) PutU16(field + 2 * i, wide[i]);
-}
-
-// Waits in one-second selects for flag, testing the cancel flag before each:
-// 0 ready, else the exchange's failure.
-int WaitReady(CPacketSocket& s, DWORD flag, const std::atomic<bool>& cancel) {
-  for (DWORD step = 0; step < REQUEST_WAIT_STEPS; ++step) {
-    if (cancel.load()) return EXCHANGE_CANCELLED;
-    int ready = s.Select(flag | PSS_TIMEOUT, 1);
-    if (ready < 0) return EXCHANGE_NETWORK_ERROR;
-    if (ready & int(flag)) return 0;
-  }
-  return cancel.load() ? EXCHANGE_CANCELLED : EXCHANGE_NETWORK_ERROR;
-}
-
-int Exchange(CPacketSocket& s, WORD requestId, const void* payload, DWORD length, WORD replyId,
-             const std::atomic<bool>& cancel, LPCSTR host, WORD* result) {
-  if (!host || length > EXCHANGE_MAX_PAYLOAD || (length && !payload)) return EXCHANGE_NETWORK_ERROR;
-  s.headerSize = NET_HEADER_SIZE;
-  if (s.Connect(host, NET_PORT_REGISTRATION) != 0) return EXCHANGE_NETWORK_ERROR;
-  if (cancel.load()) return EXCHANGE_CANCELLED;
-  // The service check runs to its end whatever the cancel flag says.
-  NetServiceHeader service{};
-  std::memcpy(service.magic, "KRDV", 4);
-  service.version = KRDV_VERSION;
-  if (s.Request(CSM_CHECK_SERVICE, &service, sizeof service, CSM_CHECK_SERVICE_RESULT, SERVICE_WAIT_STEPS,
-                nullptr) != 0)
-    return EXCHANGE_NETWORK_ERROR;
-  if (cancel.load()) return EXCHANGE_CANCELLED;
-  NetPacketHeader header{requestId, 0, 0, WORD(length)};
-  std::memcpy(s.packet, &header, sizeof header);
-  if (length) std::memcpy(s.packet + NET_HEADER_SIZE, payload, length);
-  int rc = WaitReady(s, PSS_WRITE, cancel);
-  if (rc) return rc;
-  if (s.Send() < 0) return EXCHANGE_NETWORK_ERROR;
-  if (cancel.load()) return EXCHANGE_CANCELLED;
-  rc = WaitReady(s, PSS_READ, cancel);
-  if (rc) return rc;
-  if (s.Receive() < 0 || s.PacketType() != replyId || s.PayloadLength() < 2) return EXCHANGE_NETWORK_ERROR;
-  *result = WORD(s.packet[NET_HEADER_SIZE] | (s.packet[NET_HEADER_SIZE + 1] << 8));
-  return 0;
 }
 
 // One exchange with sockets started for version 1.1 around it: the reply's
@@ -93,11 +41,10 @@ int RequestWithSockets(LPCSTR host, WORD requestId, const void* payload, DWORD l
 
 int NetExchangeRequest(WORD requestId, const void* payload, DWORD length, WORD replyId,
                        const std::atomic<bool>& cancel, LPCSTR host, WORD* result) {
-  std::unique_ptr<CPacketSocket> s(new (std::nothrow) CPacketSocket);
-  if (!s) return EXCHANGE_NETWORK_ERROR;
-  int rc = Exchange(*s, requestId, payload, length, replyId, cancel, host, result);
-  s->Close();
-  return rc;
+  const int rc =
+      NetServerExchange(requestId, payload, length, replyId, [&cancel] { return cancel.load(); }, host, result);
+  if (rc == NET_EXCHANGE_OK) return 0;
+  return rc == NET_EXCHANGE_CANCELLED ? EXCHANGE_CANCELLED : EXCHANGE_NETWORK_ERROR;
 }
 
 void CopyAnsiToWide(LPCSTR text, WCHAR* field, size_t n) {
@@ -110,24 +57,27 @@ void CopyAnsiToWide(LPCSTR text, WCHAR* field, size_t n) {
 }
 
 void BuildRegUserForm(BYTE out[REGUSERFORM_BYTES], const RegistrationFields& f) {
-  std::memset(out, 0, REGUSERFORM_BYTES);
-  PutU16(out, REGUSERFORM_BYTES);
-  PutU16(out + 2, 1);
-  out[4] = 'N';
-  CopyField(out + 8, f.userId, 16);
-  CopyField(out + 24, f.password, 16);
-  CopyWideField(out + 40, f.name, 24);
-  CopyField(out + 88, f.email, 128);
-  CopyWideField(out + 216, f.comment, 128);
+  REGUSERFORM form{};
+  form.size = REGUSERFORM_SIZE;
+  form.version = REGUSERFORM_VERSION;
+  form.letter = 'N';
+  CopyField(form.userId, f.userId, sizeof form.userId);
+  CopyField(form.password, f.password, sizeof form.password);
+  CopyAnsiToWide(f.name, form.name, std::size(form.name));
+  CopyField(form.email, f.email, sizeof form.email);
+  CopyAnsiToWide(f.comment, form.comment, std::size(form.comment));
+  std::memcpy(out, &form, sizeof form);
 }
 
 void BuildLoginCheckForm(BYTE out[LOGINCHECKFORM_BYTES], LPCSTR userId, LPCSTR password) {
-  CopyField(out, userId, 16);
-  CopyField(out + 16, password, 16);
+  NetCredentials form{};
+  CopyField(form.userId, userId, sizeof form.userId);
+  CopyField(form.password, password, sizeof form.password);
+  std::memcpy(out, &form, sizeof form);
 }
 
 int RequestCheckUserId(LPCSTR host, LPCSTR userId, const std::atomic<bool>& cancel) {
-  BYTE id[16];
+  char id[NET_USERID_SIZE];
   CopyField(id, userId, sizeof id);
   int r = RequestWithSockets(host, CSM_CHECK_USERID, id, sizeof id, CSM_CHECK_USERID_RESULT, cancel);
   return r == CSM_ERR_ALREADY_REGISTERED ? 1 : r;

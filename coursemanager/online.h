@@ -1,6 +1,6 @@
 // The Course Manager's requests to the game server: the one-shot exchange on
-// the registration port, the request records, the four request workers and
-// the texts their results are shown with.
+// the registration port with its results, the request records, the four
+// request workers and the texts their results are shown with.
 #pragma once
 
 #include <atomic>
@@ -12,16 +12,14 @@ namespace harblin {
 
 #define EXCHANGE_NETWORK_ERROR 100
 #define EXCHANGE_CANCELLED 101
-#define SERVICE_WAIT_STEPS 300  // one-second waits of the service check's halves
-#define REQUEST_WAIT_STEPS 30   // one-second waits of the request's send and reply
 #define REGUSERFORM_BYTES 472
 #define LOGINCHECKFORM_BYTES 32
 // Largest request payload: the packet buffer less the header.
 #define EXCHANGE_MAX_PAYLOAD 8192
 
-// Connects to host on port 4000, checks the service, sends the request and
-// waits for replyId: 0 with the reply's result code, EXCHANGE_NETWORK_ERROR or
-// EXCHANGE_CANCELLED. The caller has started sockets.
+// The server exchange on port 4000 for replyId: 0 with the reply's result
+// code, EXCHANGE_NETWORK_ERROR or EXCHANGE_CANCELLED. The caller has started
+// sockets.
 int NetExchangeRequest(WORD requestId, const void* payload, DWORD length, WORD replyId,
                        const std::atomic<bool>& cancel, LPCSTR host, WORD* result);
 

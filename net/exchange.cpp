@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "library/packetsocket.h"
 #include "library/registry.h"
+#include "platform/net.h"
 
 namespace {
 
@@ -20,42 +20,6 @@ void TrimmedCopy(WCHAR (&out)[kTextMax + 1], const WCHAR* text) {
   }
   out[n] = 0;
   TrimBlanks(out);
-}
-
-// Waits in one-second selects for flag, checking the cancel flag between
-// them: 0 ready, 257 failed or out of steps, 258 cancelled.
-int WaitReady(CPacketSocket& s, DWORD flag, volatile int* cancel) {
-  for (DWORD step = 0; step < NET_EXCHANGE_WAIT_STEPS; ++step) {
-    if (cancel && *cancel) return NET_EXCHANGE_CANCELLED;
-    int ready = s.Select(flag | PSS_TIMEOUT, 1);
-    if (ready < 0) return NET_EXCHANGE_FAILED;
-    if (ready & (int)flag) return NET_EXCHANGE_OK;
-  }
-  return cancel && *cancel ? NET_EXCHANGE_CANCELLED : NET_EXCHANGE_FAILED;
-}
-
-int Exchange(CPacketSocket& s, WORD requestId, const void* data, DWORD length, WORD replyId, volatile int* cancel,
-             const char* host, WORD* result) {
-  if (!host || !result || length > NET_MAX_PAYLOAD || (length && !data)) return NET_EXCHANGE_FAILED;
-  s.headerSize = NET_HEADER_SIZE;
-  if (s.Connect(host, NET_PORT_REGISTRATION) != 0) return NET_EXCHANGE_FAILED;
-  if (cancel && *cancel) return NET_EXCHANGE_CANCELLED;
-  NetServiceHeader service = NetServiceHeaderMake();
-  if (s.Request(CSM_CHECK_SERVICE, &service, sizeof service, CSM_CHECK_SERVICE_RESULT, NET_SERVICE_WAIT_STEPS,
-                nullptr) != 0)
-    return NET_EXCHANGE_FAILED;
-  if (cancel && *cancel) return NET_EXCHANGE_CANCELLED;
-  NetPacketHeader header{requestId, 0, 0, (WORD)length};
-  std::memcpy(s.packet, &header, sizeof header);
-  if (length) std::memcpy(s.packet + NET_HEADER_SIZE, data, length);
-  int rc = WaitReady(s, PSS_WRITE, cancel);
-  if (rc) return rc;
-  if (s.Send() < 0) return NET_EXCHANGE_FAILED;
-  rc = WaitReady(s, PSS_READ, cancel);
-  if (rc) return rc;
-  if (s.Receive() < 0 || s.PacketType() != replyId || s.PayloadLength() < 2) return NET_EXCHANGE_FAILED;
-  *result = (WORD)(s.packet[NET_HEADER_SIZE] | (s.packet[NET_HEADER_SIZE + 1] << 8));
-  return NET_EXCHANGE_OK;
 }
 
 // Runs one exchange with sockets started around it.
@@ -74,12 +38,8 @@ int ExchangeWithServer(WORD requestId, const void* data, DWORD length, WORD repl
 
 int NetExchangeRequest(WORD requestId, const void* data, DWORD length, WORD replyId, volatile int* cancel,
                        const char* host, WORD* result) {
-  CPacketSocket* s = new (std::nothrow) CPacketSocket;
-  if (!s) return NET_EXCHANGE_FAILED;
-  int rc = Exchange(*s, requestId, data, length, replyId, cancel, host, result);
-  s->Close();
-  delete s;
-  return rc;
+  if (length > NET_MAX_PAYLOAD) return NET_EXCHANGE_FAILED;
+  return NetServerExchange(requestId, data, length, replyId, [cancel] { return cancel && *cancel; }, host, result);
 }
 
 void TrimBlanks(WCHAR* text) {

@@ -1,23 +1,16 @@
-// One-shot exchanges with the game server's registration port (4000): each
-// request opens its own connection, checks the service, sends one request,
-// reads one reply and closes. Also the registration record built from the
-// entered texts, and the text helpers its fields need.
+// The game's one-shot exchanges with the server's registration port (4000):
+// the user ID check and the registration, the registration record built from
+// the entered texts, and the text helpers its fields need.
 #pragma once
 
 #include "net/protocol.h"
+#include "net/serverexchange.h"
 #include "platform/base.h"
 
-constexpr int NET_EXCHANGE_OK = 0;
-constexpr int NET_EXCHANGE_FAILED = 257;
-constexpr int NET_EXCHANGE_CANCELLED = 258;
-// One-second selects allowed for the service check's halves, and for the
-// request's send and reply.
-constexpr DWORD NET_SERVICE_WAIT_STEPS = 300;
-constexpr DWORD NET_EXCHANGE_WAIT_STEPS = 30;
-
-// 0 with the reply's result code in *result; 257 when the exchange failed
-// (no server, no or short answer, an answer of another id); 258 when *cancel
-// became nonzero. The caller has started sockets.
+// NetServerExchange for a request that fits a game packet: 0 with the reply's
+// result code in *result; 257 when the exchange failed (no server, no or short
+// answer, an answer of another id); 258 when *cancel became nonzero. The
+// caller has started sockets.
 int NetExchangeRequest(WORD requestId, const void* data, DWORD length, WORD replyId, volatile int* cancel,
                        const char* host, WORD* result);
 

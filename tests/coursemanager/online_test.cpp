@@ -38,8 +38,22 @@ TEST(OnlineRecords, RegistrationAndLoginFormsCutTheirFields) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(form + 88)), "me@example.org");
   EXPECT_EQ(WideAt(form + 216, 128), std::u16string(127, u'c'));
   EXPECT_EQ(form[470] | form[471], 0);
+  // The whole record, byte for byte: those fields and zeros elsewhere.
+  std::vector<BYTE> image(REGUSERFORM_BYTES, 0);
+  auto put = [&](size_t at, const std::string& bytes) { std::memcpy(image.data() + at, bytes.data(), bytes.size()); };
+  auto putWide = [&](size_t at, const std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) put(at + 2 * i, {char(text[i] & 0xff), char(text[i] >> 8)});
+  };
+  put(0, std::string("\xD8\x01\x01\x00N", 5));
+  put(8, "abcdefghijklmno");
+  put(24, "0123456789abcde");
+  putWide(40, u"Jos\u00e9 Maria Alvarez de l");
+  put(88, "me@example.org");
+  putWide(216, std::u16string(127, u'c'));
+  EXPECT_EQ(std::vector<BYTE>(form, form + REGUSERFORM_BYTES), image);
 
   BYTE login[LOGINCHECKFORM_BYTES];
+  std::memset(login, 0xAA, sizeof login);
   BuildLoginCheckForm(login, "abcdefghijklmnop", "pw");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(login), 16), std::string("abcdefghijklmno\0", 16));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(login + 16), 16), std::string("pw") + std::string(14, '\0'));
