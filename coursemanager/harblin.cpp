@@ -413,35 +413,10 @@ void CMainFrame::OpenScoreSite() {
 
 // The upload of the logged-in user's records; false when the login dialog was
 // shown again and its new result is in *action.
-namespace {
-// The device's last upload time as it was before an upload step; put back
-// when the server did not take the records, so that they stay new.
-struct UploadTimeGuard {
-  bool had = false;
-  DWORD time = 0;
-  bool kept = false;
-  UploadTimeGuard() {
-    if (RapiConnect(1) != 0) return;
-    had = DeviceRegReadDword("UTIME", &time);
-    RapiDisconnect();
-  }
-  ~UploadTimeGuard() { Restore(); }
-  void Restore() {
-    if (kept) return;
-    kept = true;
-    if (RapiConnect(1) != 0) return;
-    if (had) DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&time), 4);
-    else DeviceRegDelete(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME");
-    RapiDisconnect();
-  }
-};
-}  // namespace
-
 bool CMainFrame::UploadStep(GoOnlineState* st, int* action) {
   DWORD code = 0;
-  UploadTimeGuard uploadTime;
-  BYTE* form = BuildScoreUpload(&code, st->userId, st->password, m_hWnd, EXCHANGE_MAX_PAYLOAD);
-  uploadTime.kept = !form;  // nothing was to be sent, or nothing was marked
+  PackedTime packedAt = 0;
+  BYTE* form = BuildScoreUpload(&code, st->userId, st->password, m_hWnd, EXCHANGE_MAX_PAYLOAD, &packedAt);
   if (!form) {
     if (code == UPLOAD_NOTHING_NEW) {
       MessageBoxA(m_hWnd, "Nothing to update!", "Going Online", MB_OK);
@@ -455,7 +430,8 @@ bool CMainFrame::UploadStep(GoOnlineState* st, int* action) {
   for (;;) {
     const char* error = nullptr;
     int r = UploadScores(this, form, code, &error);
-    uploadTime.kept = r == 0 || r == 1;
+    // Only records the server took stop being new.
+    if (r == 0 || r == 1) StoreUploadTime(packedAt);
     if (r == 0) {
       MessageBoxA(m_hWnd, "Successfuly update.", "Information", MB_OK);
       OpenScoreSite();
@@ -465,7 +441,6 @@ bool CMainFrame::UploadStep(GoOnlineState* st, int* action) {
         OpenScoreSite();
     } else if (r == 2 || r == 3) {
       MessageBoxA(m_hWnd, error, "Login error", MB_OK);
-      uploadTime.Restore();  // the records stay new for the next login
       *action = RunLogin(st);
       return false;
     } else if (r == EXCHANGE_NETWORK_ERROR) {

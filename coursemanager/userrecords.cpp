@@ -250,8 +250,10 @@ BYTE* PackOfflineScoreForm(DWORD* sizeOut, PackedTime, const UserRecordSet* set,
   return form;
 }
 
-BYTE* BuildScoreUpload(DWORD* codeOut, LPCSTR userId, LPCSTR password, HWND owner, DWORD maxSize) {
+BYTE* BuildScoreUpload(DWORD* codeOut, LPCSTR userId, LPCSTR password, HWND owner, DWORD maxSize,
+                       PackedTime* packedAt) {
   *codeOut = UPLOAD_NO_DEVICE_USER;
+  *packedAt = 0;
   if (RapiConnect(1) != 0) return nullptr;
   BYTE* deviceUser = DeviceRegRead(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "NetworkUser", nullptr, nullptr);
   if (!deviceUser || !deviceUser[0]) {
@@ -321,9 +323,18 @@ BYTE* BuildScoreUpload(DWORD* codeOut, LPCSTR userId, LPCSTR password, HWND owne
   }
   FreeUserRecordSet(&set);
   DWORD now = GetPackedUtcTime();
-  DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&now), 4);
+  if (form) *packedAt = now;
+  else DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&now), 4);
   RapiDisconnect();
   return form;
+}
+
+int StoreUploadTime(PackedTime time) {
+  if (RapiConnect(1) != 0) return 0;
+  DWORD value = time;
+  int ok = DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+  RapiDisconnect();
+  return ok ? 1 : 0;
 }
 
 int CheckUserIdRule(LPCSTR userId, const char** errorOut) {

@@ -64,7 +64,12 @@ BYTE* PackOfflineScoreForm(DWORD* sizeOut, PackedTime lastUpload, const UserReco
 #define UPLOAD_OTHER_USER 103
 #define UPLOAD_TOO_BIG 104
 // owner gets the message boxes; maxSize bounds the record (0: no bound).
-BYTE* BuildScoreUpload(DWORD* codeOut, LPCSTR userId, LPCSTR password, HWND owner, DWORD maxSize);
+// With nothing new the device's "UTIME" moves on at once; for a record it
+// stays, and *packedAt is the time to give it once the server took the record.
+BYTE* BuildScoreUpload(DWORD* codeOut, LPCSTR userId, LPCSTR password, HWND owner, DWORD maxSize,
+                       PackedTime* packedAt);
+// Writes the device's "UTIME"; 1 when written.
+int StoreUploadTime(PackedTime time);
 
 int CheckUserIdRule(LPCSTR userId, const char** errorOut);
 int CheckPasswordRule(LPCSTR password, const char** errorOut);

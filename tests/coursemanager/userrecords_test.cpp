@@ -149,7 +149,7 @@ class ScoreUpload : public CourseManagerRoots {
     DevWrite("NetworkUser", REG_SZ, "Golfer", 0);
   }
   BYTE* Build(DWORD* code, const char* user = "golfer") {
-    return BuildScoreUpload(code, user, "pw", nullptr, 4000);
+    return BuildScoreUpload(code, user, "pw", nullptr, 4000, &packedAt_);
   }
   void DevDword(const char* name, DWORD v) { DevWrite(name, REG_DWORD, &v, 4); }
   DWORD DevDwordRead(const char* name) {
@@ -158,6 +158,7 @@ class ScoreUpload : public CourseManagerRoots {
     if (s.size() >= 4) std::memcpy(&v, s.data(), 4);
     return v;
   }
+  PackedTime packedAt_ = 0;
 };
 
 TEST_F(ScoreUpload, FirstUploadOfANewDeviceSendsEvenOldRecords) {
@@ -171,8 +172,12 @@ TEST_F(ScoreUpload, FirstUploadOfANewDeviceSendsEvenOldRecords) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(form) + 100, 8), best);
   delete[] form;
   EXPECT_EQ(DevDwordRead("CMVER"), 256u);
-  EXPECT_GT(DevDwordRead("UTIME"), 5000u);
+  // The time moves on only once the server took the record.
+  EXPECT_EQ(DevDwordRead("UTIME"), 5000u);
+  EXPECT_GT(packedAt_, 5000u);
   EXPECT_EQ(RapiReferenceCount(), 0);
+  ASSERT_EQ(StoreUploadTime(packedAt_), 1);
+  EXPECT_EQ(DevDwordRead("UTIME"), packedAt_);
   // Nothing new now: no record, but the time still moves on.
   DevDword("UTIME", 6000);
   form = Build(&code);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "coursemanager/online.h"
@@ -282,6 +283,49 @@ TEST_F(GoOnline, NoServerOffersTryAgainCancelStopsAndAnUnplugDisconnects) {
   frame_->OnGoOnline();
   EXPECT_EQ(frame_->m_connected, 0);
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Runs on a thread timer, inside the modal loops too, until it returns true.
+std::function<bool()> g_watch;
+void CALLBACK WatchTick(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_watch && g_watch()) {
+    ::KillTimer(nullptr, id);
+    g_watch = nullptr;
+  }
+}
+
+TEST_F(GoOnline, TheUploadTimeStaysWhileTheServerHasNotTakenTheRecords) {
+  plat::testing::BeginOnRealClock();
+  Start();
+  DevWrite("NetworkUser", REG_SZ, "golfer4", 8);
+  const DWORD before = 1000;
+  DevWrite("UTIME", REG_DWORD, &before, 4);
+  const std::string old(reinterpret_cast<const char*>(&before), 4);
+  SilentServer silent("127.0.0.252");
+  ASSERT_TRUE(silent.ok());
+  SetServer("127.0.0.252");
+  // Once the server holds the request: the time the device has then, and a Cancel.
+  std::string during;
+  g_watch = [&] {
+    HWND front = DialogScript::Front();
+    if (silent.requests() < 1 || !front || !DialogScript::Matches(front, u"Contacting Server...")) return false;
+    during = DevRead("UTIME");
+    ::PostMessageW(front, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  };
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, WatchTick);
+  DialogScript script;
+  script.Add({u"User Authentification", {{1008, u"pw44"}}, RESULT_LOGIN});
+  script.Start();
+  plat::testing::ClearMessageBoxes();
+  frame_->OnGoOnline();
+  if (g_watch) ::KillTimer(nullptr, timer);
+  g_watch = nullptr;
+  EXPECT_EQ(script.Left(), 0u);
+  EXPECT_EQ(silent.requests(), 1);
+  EXPECT_EQ(during, old) << "not stamped before the server took the records";
+  EXPECT_EQ(DevRead("UTIME"), old);
+  EXPECT_EQ(RapiReferenceCount(), 0);
 }
 
 }  // namespace
