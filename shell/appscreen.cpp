@@ -203,24 +203,24 @@ int32_t ModalRunInit(ModalRunner* runner, HINSTANCE instance, HWND parent, DWORD
 }
 
 int32_t ModalRun(ModalRunner* runner, DLGPROC procedure, LPARAM parameter) {
+  // Only the strips that were up come back.
   HWND strips[3] = {g_hwndStatusStrip, g_hwndInfoWrapper, g_hwndMenuWrapper};
   bool shown[3];
   for (int i = 0; i < 3; ++i) {
-    shown[i] = strips[i] != nullptr && IsWindow(strips[i]);
+    shown[i] = strips[i] != nullptr && IsWindow(strips[i]) && IsWindowVisible(strips[i]);
     if (shown[i]) ShowWindow(strips[i], SW_HIDE);
   }
   HWND dialog = CreateDialogIndirectParamW(runner->instance, &runner->dialog.head, runner->parent, procedure, parameter);
   if (dialog != nullptr) {
     ShowWindow(dialog, SW_SHOW);
+    // The main window closed meanwhile: WM_QUIT again for the outer loop. Looked at after each
+    // message, so that the close itself ends the loop without waiting for another.
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (g_modalAbort) {
-        PostQuitMessage(0);
-        break;
-      }
+    while (!g_modalAbort && GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    if (g_modalAbort) PostQuitMessage(0);
   }
   g_appMode = APPMODE_ROUND;
   if (dialog != nullptr && IsWindow(dialog)) DestroyWindow(dialog);

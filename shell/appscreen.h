@@ -83,8 +83,9 @@ struct ModalRunner {
   int32_t result;
 };
 int32_t ModalRunInit(ModalRunner* runner, HINSTANCE instance, HWND parent, DWORD bankId);
-// Hides the round's strips while the dialog runs; returns the code given to ModalRunEnd (0
-// when the loop ended otherwise).
+// Hides the round's visible strips while the dialog runs and shows them again after; ends as
+// well when the main window closes meanwhile (WM_QUIT posted again for the outer loop). Returns
+// the code given to ModalRunEnd (0 when the loop ended otherwise).
 int32_t ModalRun(ModalRunner* runner, DLGPROC procedure, LPARAM parameter);
 int32_t ModalRunEnd(ModalRunner* runner, HWND hwnd, int32_t code);
 void ModalRunFree(ModalRunner* runner);

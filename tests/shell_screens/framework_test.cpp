@@ -94,6 +94,45 @@ TEST_F(ScreensTest, TheModalRunnerEndsWithItsCodeOrWhenTheMainWindowCloses) {
   EXPECT_EQ(ModalRunInit(&runner, nullptr, g_hwndMain, 99999), 0);
 }
 
+TEST_F(ScreensTest, TheModalRunnerBringsBackOnlyTheStripsThatWereUpAndEndsAtTheMainWindowsClose) {
+  Start();
+  DestroyWindow(g_hwndScreen);
+  g_hwndScreen = nullptr;
+  g_appMode = APPMODE_ROUND;
+  GameControlsCreate(g_hwndMain, nullptr);
+  ASSERT_TRUE(IsWindowVisible(g_hwndInfoWrapper));
+  ASSERT_TRUE(IsWindowVisible(g_hwndMenuWrapper));
+  ShowWindow(g_hwndMenuWrapper, SW_HIDE);
+  ModalRunner runner;
+  ASSERT_EQ(ModalRunInit(&runner, nullptr, g_hwndMain, 0), 1);
+  // In modal mode the main window's close only flags the abort: the loop ends on it at once,
+  // not at the next message.
+  DWORD closedAt = 0;
+  bool later = false;
+  plat::testing::After(50, [&] {
+    closedAt = plat::testing::Now();
+    PostMessageW(g_hwndMain, WM_CLOSE, 0, 0);
+  });
+  plat::testing::After(500, [&] {
+    later = true;
+    PostMessageW(g_hwndMain, WM_NULL, 0, 0);
+  });
+  g_modalAbort = 0;
+  g_appMode = APPMODE_MODAL;
+  EXPECT_EQ(ModalRun(&runner, EndsOnTap, reinterpret_cast<LPARAM>(&runner)), 0);
+  EXPECT_FALSE(later);
+  EXPECT_EQ(plat::testing::Now(), closedAt);
+  EXPECT_EQ(g_modalAbort, 1);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // for the outer loop
+  EXPECT_TRUE(IsWindow(g_hwndMain));
+  EXPECT_TRUE(IsWindowVisible(g_hwndInfoWrapper));
+  EXPECT_FALSE(IsWindowVisible(g_hwndMenuWrapper));  // hidden before, hidden after
+  ModalRunFree(&runner);
+  g_modalAbort = 0;
+  plat::testing::RunFor(600);
+}
+
 TEST_F(ScreensTest, FromTheTitleIntoARoundOfAHumanAndAComputerAndBackByRestart) {
   Start();
   ASSERT_NE(Screen<CTitleScreen>(), nullptr);
