@@ -241,18 +241,22 @@ void ModalRunFree(ModalRunner* runner) {
   runner->bank = nullptr;
 }
 
-HWND AppScreenButton(CAppScreen* screen, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
+HWND AppScreenButton(HINSTANCE instance, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
                      CPlainBitmap* pressed) {
   if (off == nullptr) off = pressed;
   if (pressed == nullptr) pressed = off;
-  CImageButton* b = off != nullptr
-                        ? BitmapButtonCreate(screen->instance, parent, &rect, id, style, nullptr, nullptr, nullptr, off,
-                                             pressed, static_cast<CPlainBitmap*>(nullptr))
-                        : BitmapButtonCreate(screen->instance, parent, &rect, id, style, nullptr, nullptr, nullptr,
-                                             static_cast<CPlainBitmap*>(nullptr));
+  CImageButton* b = off != nullptr ? BitmapButtonCreate(instance, parent, &rect, id, style, nullptr, nullptr, nullptr, off,
+                                                        pressed, static_cast<CPlainBitmap*>(nullptr))
+                                   : BitmapButtonCreate(instance, parent, &rect, id, style, nullptr, nullptr, nullptr,
+                                                        static_cast<CPlainBitmap*>(nullptr));
   if (b == nullptr) return nullptr;
   SetWindowLongPtrW(b->hwnd, GWL_ID, static_cast<LONG_PTR>(id));  // found by GetDlgItem
   return b->hwnd;
+}
+
+HWND AppScreenButton(CAppScreen* screen, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
+                     CPlainBitmap* pressed) {
+  return AppScreenButton(screen->instance, parent, rect, id, style, off, pressed);
 }
 
 void AppScreenDestroyButtons(HWND* buttons, int count) {

@@ -90,9 +90,12 @@ int32_t ModalRun(ModalRunner* runner, DLGPROC procedure, LPARAM parameter);
 int32_t ModalRunEnd(ModalRunner* runner, HWND hwnd, int32_t code);
 void ModalRunFree(ModalRunner* runner);
 
-// Helpers of the screens: an image button of two images (off, pressed) in the rectangle, its
-// window returned (NULL when it cannot be made); buttons destroyed while they still exist;
-// bitmaps looked up by consecutive ids (NULL where the bank has none).
+// Helpers of the screens: an image button of two images (off, pressed; either stands for a
+// missing other) in the rectangle, its window returned (NULL when it cannot be made); buttons
+// destroyed while they still exist; bitmaps looked up by consecutive ids (NULL where the bank
+// has none).
+HWND AppScreenButton(HINSTANCE instance, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
+                     CPlainBitmap* pressed);
 HWND AppScreenButton(CAppScreen* screen, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
                      CPlainBitmap* pressed);
 void AppScreenDestroyButtons(HWND* buttons, int count);
