@@ -57,6 +57,12 @@ struct ScreenDialogTemplate {
 };
 #pragma pack(pop)
 static_assert(sizeof(ScreenDialogTemplate) == 44, "the screen template is 44 bytes");
+// That template at width x height dialog units.
+ScreenDialogTemplate AppScreenTemplate(int width, int height);
+// The menu bar shown or hidden (SW_SHOW, SW_HIDE) while it exists.
+void AppScreenShowMenuBar(int show);
+// The input panel set to the flags (SIPF_ON, SIPF_OFF).
+void AppScreenSetInputPanel(DWORD flags);
 
 // A modeless dialog at (0, 0) of width x height (x and y are not used); instance 0 means the
 // shell's instance.
