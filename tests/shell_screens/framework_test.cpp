@@ -51,6 +51,14 @@ TEST_F(ScreensTest, TheScreenRisesAboveTheInputPanelUnlessSuspended) {
   EXPECT_LT(ScreenRect().top, start.top);
 }
 
+// The title's dialog gone and the round's strips made, as in a round.
+void EnterRoundControls() {
+  DestroyWindow(g_hwndScreen);
+  g_hwndScreen = nullptr;
+  g_appMode = APPMODE_ROUND;
+  GameControlsCreate(g_hwndMain, nullptr);
+}
+
 INT_PTR CALLBACK EndsOnTap(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
   static ModalRunner* runner = nullptr;
   if (message == WM_INITDIALOG) runner = reinterpret_cast<ModalRunner*>(lParam);
@@ -60,10 +68,7 @@ INT_PTR CALLBACK EndsOnTap(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
 
 TEST_F(ScreensTest, TheModalRunnerEndsWithItsCodeOrWhenTheMainWindowCloses) {
   Start();
-  DestroyWindow(g_hwndScreen);
-  g_hwndScreen = nullptr;
-  g_appMode = APPMODE_ROUND;
-  GameControlsCreate(g_hwndMain, nullptr);
+  EnterRoundControls();
   ASSERT_NE(g_hwndInfoWrapper, nullptr);
   ModalRunner runner;
   ASSERT_EQ(ModalRunInit(&runner, nullptr, g_hwndMain, BMC_PSEL), 1);
@@ -96,10 +101,7 @@ TEST_F(ScreensTest, TheModalRunnerEndsWithItsCodeOrWhenTheMainWindowCloses) {
 
 TEST_F(ScreensTest, TheModalRunnerBringsBackOnlyTheStripsThatWereUpAndEndsAtTheMainWindowsClose) {
   Start();
-  DestroyWindow(g_hwndScreen);
-  g_hwndScreen = nullptr;
-  g_appMode = APPMODE_ROUND;
-  GameControlsCreate(g_hwndMain, nullptr);
+  EnterRoundControls();
   ASSERT_TRUE(IsWindowVisible(g_hwndInfoWrapper));
   ASSERT_TRUE(IsWindowVisible(g_hwndMenuWrapper));
   ShowWindow(g_hwndMenuWrapper, SW_HIDE);
