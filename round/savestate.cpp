@@ -84,37 +84,28 @@ void RoundSaveCapture(RoundSaveImage* out) {
   }
 }
 
-namespace {
-
 // The shell reports "Invalid data" after any failure; the version gets its own box first.
-bool ParseReported(MMFILE* stream, RoundSaveImage* image) {
-  const char* error = RoundSaveParse(stream, image);
+int32_t RoundSaveCheck(MMFILE* stream, RoundSaveImage* out) {
+  const char* error = RoundSaveParse(stream, out);
   if (error && std::strcmp(error, "Unsupported Version") == 0) UtilErrorBox(error, "Warnining");
-  return error == nullptr;
-}
-
-}  // namespace
-
-int32_t RoundSaveCheck(MMFILE* stream) {
-  if (!stream) return 0;
-  const DWORD at = stream->position;
-  RoundSaveImage image;
-  const bool ok = ParseReported(stream, &image);
-  mmseek(stream, long(at), 0);
-  return ok ? 1 : 0;
+  return error == nullptr ? 1 : 0;
 }
 
 int32_t RoundSerialize(int32_t mode, MMFILE* stream) {
   if (!stream) return 0;
+  RoundSaveImage image;
   if (mode) {
-    RoundSaveImage image;
     RoundSaveCapture(&image);
     mmwrite(&image.header, sizeof image.header, 1, stream);
     for (int i = 0; i < image.header.playerCount; ++i) mmwrite(&image.players[i], sizeof image.players[i], 1, stream);
     return 1;
   }
-  RoundSaveImage image;
-  if (!ParseReported(stream, &image)) return 0;
+  if (!RoundSaveCheck(stream, &image)) return 0;
+  RoundSaveApply(image);
+  return 1;
+}
+
+void RoundSaveApply(const RoundSaveImage& image) {
   const RoundSaveHeader& h = image.header;
   RoundReset(&g_Round, h.playerCount);
   for (int i = 0; i < h.playerCount; ++i) {
@@ -144,5 +135,4 @@ int32_t RoundSerialize(int32_t mode, MMFILE* stream) {
   g_Round.currentHole = int8_t(h.currentHole);
   RoundLoadHole(&g_Round);
   RoundStartTurn(&g_Round);
-  return 1;
 }

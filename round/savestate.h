@@ -50,10 +50,13 @@ struct RoundSaveImage {
 // checks the whole part before it changes anything ("Unsupported Version" for another
 // version, "Invalid data" for anything else malformed) and restarts the saved hole.
 int32_t RoundSerialize(int32_t mode, MMFILE* stream);
-// Checks the round part at the stream's position without applying it and leaves the position
-// where it was: 1, or 0 (after the box of an unsupported version).
-int32_t RoundSaveCheck(MMFILE* stream);
+// Reads and checks the round part at the stream's position without applying it: 1 with the
+// image filled, or 0 (after the box of an unsupported version).
+int32_t RoundSaveCheck(MMFILE* stream, RoundSaveImage* out);
 // Reads and checks a round part without applying it; NULL on success, else the message.
 const char* RoundSaveParse(MMFILE* stream, RoundSaveImage* out);
 // Fills the image from the running round.
 void RoundSaveCapture(RoundSaveImage* out);
+// Applies a checked image over the round, its players and the card's holes from the saved one
+// on (the card already restored), and restarts the saved hole.
+void RoundSaveApply(const RoundSaveImage& image);

@@ -12,9 +12,7 @@
 RECT g_screenRect = {0, 0, 240, 320};
 int32_t g_sipUp = 0;
 
-namespace {
-
-ScreenDialogTemplate MakeTemplate(int width, int height) {
+ScreenDialogTemplate AppScreenTemplate(int width, int height) {
   ScreenDialogTemplate t = {};
   t.head.style = WS_POPUP | DS_SETFONT;
   t.head.cx = static_cast<short>(width);
@@ -25,24 +23,26 @@ ScreenDialogTemplate MakeTemplate(int width, int height) {
   return t;
 }
 
+void AppScreenShowMenuBar(int show) {
+  if (g_hwndMenuBar != nullptr && IsWindow(g_hwndMenuBar)) ShowWindow(g_hwndMenuBar, show);
+}
+
+void AppScreenSetInputPanel(DWORD flags) {
+  SIPINFO sip = {};
+  sip.cbSize = sizeof sip;
+  sip.fdwFlags = flags;
+  ShellInputPanelInfo(SPI_SETSIPINFO, 0, &sip, 0);
+}
+
+namespace {
+
 // One buffer, refilled by every call.
 ScreenDialogTemplate g_screenTemplate;
-
-void ShowMenuBar(int show) {
-  if (g_hwndMenuBar != nullptr) ShowWindow(g_hwndMenuBar, show);
-}
 
 CAppScreen* AppScreenOfDialog(HWND hwnd) { return reinterpret_cast<CAppScreen*>(GetWindowLongPtrW(hwnd, GWL_USERDATA)); }
 
 void MoveToSavedPlace(CAppScreen* screen, HWND hwnd) {
   SetWindowPos(hwnd, nullptr, screen->savedRect.left, screen->savedRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
-void SetInputPanel(DWORD flags) {
-  SIPINFO sip = {};
-  sip.cbSize = sizeof sip;
-  sip.fdwFlags = flags;
-  ShellInputPanelInfo(SPI_SETSIPINFO, 0, &sip, 0);
 }
 
 void OnInputPanelChange(CAppScreen* screen, HWND hwnd) {
@@ -53,13 +53,13 @@ void OnInputPanelChange(CAppScreen* screen, HWND hwnd) {
     screen->sipUp = 1;
     const int height = screen->savedRect.bottom - screen->savedRect.top;
     SetWindowPos(hwnd, nullptr, screen->savedRect.left, sip.rcSipRect.top - height, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ShowMenuBar(SW_SHOW);
+    AppScreenShowMenuBar(SW_SHOW);
     g_sipUp = 1;
   } else {
     screen->sipUp = 0;
     MoveToSavedPlace(screen, hwnd);
     ShellFullScreen(hwnd, SHFS_HIDESIPBUTTON);
-    ShowMenuBar(SW_HIDE);
+    AppScreenShowMenuBar(SW_HIDE);
     SetFocus(hwnd);
     g_sipUp = 0;
   }
@@ -88,7 +88,7 @@ HWND AppScreenCreateDialog(int x, int y, int width, int height, DLGPROC procedur
                            HINSTANCE instance) {
   (void)x;
   (void)y;
-  g_screenTemplate = MakeTemplate(width, height);
+  g_screenTemplate = AppScreenTemplate(width, height);
   return CreateDialogIndirectParamW(instance != nullptr ? instance : g_shellInstance, &g_screenTemplate.head, parent,
                                     procedure, parameter);
 }
@@ -115,7 +115,7 @@ INT_PTR CALLBACK AppScreenDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
       if (LOWORD(wParam) == WA_ACTIVE) {
         if (screen->sipUp) {
           MoveToSavedPlace(screen, hwnd);
-          ShowMenuBar(SW_HIDE);
+          AppScreenShowMenuBar(SW_HIDE);
           screen->sipUp = 0;
         }
         ShellFullScreen(hwnd, SHFS_HIDESIPBUTTON);
@@ -171,12 +171,12 @@ void AppScreenFinish(CAppScreen* screen, HWND hwnd, int32_t code) {
 
 void AppScreenRestorePosition(CAppScreen* screen, HWND hwnd, DWORD suspend) {
   screen->sipSuspended = suspend;
-  SetInputPanel(SIPF_OFF);
+  AppScreenSetInputPanel(SIPF_OFF);
   g_sipUp = 0;
   screen->sipUp = 0;
   MoveToSavedPlace(screen, hwnd);
   ShellFullScreen(hwnd, SHFS_HIDESIPBUTTON);
-  ShowMenuBar(SW_HIDE);
+  AppScreenShowMenuBar(SW_HIDE);
   SetFocus(hwnd);
 }
 
@@ -186,7 +186,7 @@ int32_t ModalRunInit(ModalRunner* runner, HINSTANCE instance, HWND parent, DWORD
   runner->parent = parent;
   runner->instance = instance;
   runner->bankId = bankId;
-  runner->dialog = MakeTemplate(work.right - work.left, work.bottom - work.top);
+  runner->dialog = AppScreenTemplate(work.right - work.left, work.bottom - work.top);
   runner->bank = nullptr;
   runner->result = 0;
   if (bankId == 0) return 1;
@@ -203,24 +203,24 @@ int32_t ModalRunInit(ModalRunner* runner, HINSTANCE instance, HWND parent, DWORD
 }
 
 int32_t ModalRun(ModalRunner* runner, DLGPROC procedure, LPARAM parameter) {
+  // Only the strips that were up come back.
   HWND strips[3] = {g_hwndStatusStrip, g_hwndInfoWrapper, g_hwndMenuWrapper};
   bool shown[3];
   for (int i = 0; i < 3; ++i) {
-    shown[i] = strips[i] != nullptr && IsWindow(strips[i]);
+    shown[i] = strips[i] != nullptr && IsWindow(strips[i]) && IsWindowVisible(strips[i]);
     if (shown[i]) ShowWindow(strips[i], SW_HIDE);
   }
   HWND dialog = CreateDialogIndirectParamW(runner->instance, &runner->dialog.head, runner->parent, procedure, parameter);
   if (dialog != nullptr) {
     ShowWindow(dialog, SW_SHOW);
+    // The main window closed meanwhile: WM_QUIT again for the outer loop. Looked at after each
+    // message, so that the close itself ends the loop without waiting for another.
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (g_modalAbort) {
-        PostQuitMessage(0);
-        break;
-      }
+    while (!g_modalAbort && GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    if (g_modalAbort) PostQuitMessage(0);
   }
   g_appMode = APPMODE_ROUND;
   if (dialog != nullptr && IsWindow(dialog)) DestroyWindow(dialog);
@@ -241,18 +241,22 @@ void ModalRunFree(ModalRunner* runner) {
   runner->bank = nullptr;
 }
 
-HWND AppScreenButton(CAppScreen* screen, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
+HWND AppScreenButton(HINSTANCE instance, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
                      CPlainBitmap* pressed) {
   if (off == nullptr) off = pressed;
   if (pressed == nullptr) pressed = off;
-  CImageButton* b = off != nullptr
-                        ? BitmapButtonCreate(screen->instance, parent, &rect, id, style, nullptr, nullptr, nullptr, off,
-                                             pressed, static_cast<CPlainBitmap*>(nullptr))
-                        : BitmapButtonCreate(screen->instance, parent, &rect, id, style, nullptr, nullptr, nullptr,
-                                             static_cast<CPlainBitmap*>(nullptr));
+  CImageButton* b = off != nullptr ? BitmapButtonCreate(instance, parent, &rect, id, style, nullptr, nullptr, nullptr, off,
+                                                        pressed, static_cast<CPlainBitmap*>(nullptr))
+                                   : BitmapButtonCreate(instance, parent, &rect, id, style, nullptr, nullptr, nullptr,
+                                                        static_cast<CPlainBitmap*>(nullptr));
   if (b == nullptr) return nullptr;
   SetWindowLongPtrW(b->hwnd, GWL_ID, static_cast<LONG_PTR>(id));  // found by GetDlgItem
   return b->hwnd;
+}
+
+HWND AppScreenButton(CAppScreen* screen, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
+                     CPlainBitmap* pressed) {
+  return AppScreenButton(screen->instance, parent, rect, id, style, off, pressed);
 }
 
 void AppScreenDestroyButtons(HWND* buttons, int count) {

@@ -57,6 +57,12 @@ struct ScreenDialogTemplate {
 };
 #pragma pack(pop)
 static_assert(sizeof(ScreenDialogTemplate) == 44, "the screen template is 44 bytes");
+// That template at width x height dialog units.
+ScreenDialogTemplate AppScreenTemplate(int width, int height);
+// The menu bar shown or hidden (SW_SHOW, SW_HIDE) while it exists.
+void AppScreenShowMenuBar(int show);
+// The input panel set to the flags (SIPF_ON, SIPF_OFF).
+void AppScreenSetInputPanel(DWORD flags);
 
 // A modeless dialog at (0, 0) of width x height (x and y are not used); instance 0 means the
 // shell's instance.
@@ -83,15 +89,19 @@ struct ModalRunner {
   int32_t result;
 };
 int32_t ModalRunInit(ModalRunner* runner, HINSTANCE instance, HWND parent, DWORD bankId);
-// Hides the round's strips while the dialog runs; returns the code given to ModalRunEnd (0
-// when the loop ended otherwise).
+// Hides the round's visible strips while the dialog runs and shows them again after; ends as
+// well when the main window closes meanwhile (WM_QUIT posted again for the outer loop). Returns
+// the code given to ModalRunEnd (0 when the loop ended otherwise).
 int32_t ModalRun(ModalRunner* runner, DLGPROC procedure, LPARAM parameter);
 int32_t ModalRunEnd(ModalRunner* runner, HWND hwnd, int32_t code);
 void ModalRunFree(ModalRunner* runner);
 
-// Helpers of the screens: an image button of two images (off, pressed) in the rectangle, its
-// window returned (NULL when it cannot be made); buttons destroyed while they still exist;
-// bitmaps looked up by consecutive ids (NULL where the bank has none).
+// Helpers of the screens: an image button of two images (off, pressed; either stands for a
+// missing other) in the rectangle, its window returned (NULL when it cannot be made); buttons
+// destroyed while they still exist; bitmaps looked up by consecutive ids (NULL where the bank
+// has none).
+HWND AppScreenButton(HINSTANCE instance, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
+                     CPlainBitmap* pressed);
 HWND AppScreenButton(CAppScreen* screen, HWND parent, const RECT& rect, DWORD id, DWORD style, CPlainBitmap* off,
                      CPlainBitmap* pressed);
 void AppScreenDestroyButtons(HWND* buttons, int count);

@@ -3,7 +3,6 @@
 #include "shell/popups.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "library/bitmapbutton.h"
 #include "library/bitmapmanager.h"
@@ -22,20 +21,9 @@ namespace {
 constexpr DWORD kImageButtonStyle = BBS_NOBEVEL | BBS_NOOUTLINE | BBS_TWOSTATE;  // 0x15
 constexpr DWORD kBankButtonStyle = kImageButtonStyle | BBS_BANKIDS;              // 0x35
 
-// WS_POPUP | DS_SETFONT, no items, "Tahoma" 10, in dialog units; each dialog sizes itself.
-ScreenDialogTemplate PopupTemplate(short width, short height) {
-  ScreenDialogTemplate t = {};
-  t.head.style = WS_POPUP | DS_SETFONT;
-  t.head.cx = width;
-  t.head.cy = height;
-  t.pointSize = 10;
-  static const char16_t kFace[7] = u"Tahoma";
-  std::memcpy(t.face, kFace, sizeof t.face);
-  return t;
-}
-
+// On the screens' template; each dialog sizes itself.
 INT_PTR RunPopup(HINSTANCE instance, short width, short height, HWND parent, DLGPROC procedure, LPARAM parameter) {
-  const ScreenDialogTemplate t = PopupTemplate(width, height);
+  const ScreenDialogTemplate t = AppScreenTemplate(width, height);
   return DialogBoxIndirectParamW(instance, &t.head, parent, procedure, parameter);
 }
 
@@ -52,15 +40,10 @@ int32_t LoadBank(HINSTANCE instance, HWND hwnd, DWORD bankId) {
   return ok && BankFind(bankId) != nullptr ? 1 : 0;
 }
 
+// No button without a picture.
 HWND ImageButton(HINSTANCE instance, HWND parent, const RECT& rect, DWORD id, CPlainBitmap* off, CPlainBitmap* on) {
-  if (off == nullptr) off = on;
-  if (on == nullptr) on = off;
-  if (off == nullptr) return nullptr;
-  CImageButton* b = BitmapButtonCreate(instance, parent, &rect, id, kImageButtonStyle, nullptr, nullptr, nullptr, off, on,
-                                       static_cast<CPlainBitmap*>(nullptr));
-  if (b == nullptr) return nullptr;
-  SetWindowLongPtrW(b->hwnd, GWL_ID, static_cast<LONG_PTR>(id));
-  return b->hwnd;
+  if (off == nullptr && on == nullptr) return nullptr;
+  return AppScreenButton(instance, parent, rect, id, kImageButtonStyle, off, on);
 }
 
 HWND BankButton(HINSTANCE instance, HWND parent, int x, int y, DWORD id, WORD offId, WORD onId) {
@@ -77,17 +60,6 @@ HWND BankButton(HINSTANCE instance, HWND parent, int x, int y, DWORD id, WORD of
 void DestroyChild(HWND* hwnd) {
   if (*hwnd != nullptr && IsWindow(*hwnd)) DestroyWindow(*hwnd);
   *hwnd = nullptr;
-}
-
-void SetInputPanel(DWORD flags) {
-  SIPINFO sip = {};
-  sip.cbSize = sizeof sip;
-  sip.fdwFlags = flags;
-  ShellInputPanelInfo(SPI_SETSIPINFO, 0, &sip, 0);
-}
-
-void ShowMenuBar(int show) {
-  if (g_hwndMenuBar != nullptr && IsWindow(g_hwndMenuBar)) ShowWindow(g_hwndMenuBar, show);
 }
 
 // The dialog's state: the init parameter, kept in the user data from WM_INITDIALOG on.
@@ -215,9 +187,9 @@ INT_PTR CALLBACK ChatDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       chat->ok = BankButton(chat->instance, hwnd, 40, 60, IDOK, IDB_CHAT_OK, IDB_CHAT_OK + 10);
       chat->cancel = BankButton(chat->instance, hwnd, 117, 60, IDCANCEL, IDB_CHAT_CANCEL, IDB_CHAT_CANCEL + 10);
       if (chat->edit != nullptr) SetFocus(chat->edit);
-      SetInputPanel(SIPF_ON);
+      AppScreenSetInputPanel(SIPF_ON);
       g_sipUp = 1;
-      ShowMenuBar(SW_SHOW);
+      AppScreenShowMenuBar(SW_SHOW);
       return FALSE;  // the focus is set
     }
     case WM_ERASEBKGND:
@@ -238,9 +210,9 @@ INT_PTR CALLBACK ChatDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (g_chatInput == hwnd) g_chatInput = nullptr;
       g_sipUp = 0;
-      SetInputPanel(0);
+      AppScreenSetInputPanel(0);
       ShellFullScreen(hwnd, SHFS_HIDESIPBUTTON);
-      ShowMenuBar(SW_HIDE);
+      AppScreenShowMenuBar(SW_HIDE);
       SetWindowLongPtrW(hwnd, GWL_USERDATA, 0);
       return FALSE;
     default:

@@ -147,13 +147,19 @@ const char* SaveGameLoad(int slot, SaveStateHookFn hook) {
   Terminate(h.shortName);
   // The short name finds the course file: one that would leave the install folder is refused.
   if (!SaveGameCourseExists(h)) return "Invalid Coursefile";
-  // Everything is checked before the course, the card or the round change.
+  // Everything is checked before the course, the card or the round change: the round part is
+  // read here and applied once the course and the card are in.
   if (!ReadBlob(s, h.logoSize, nullptr) || !ReadBlob(s, h.maskSize, nullptr)) return "Invalid data";
-  if (hook == SaveStateHook && !RoundSaveCheck(s)) return "Invalid data";
+  const bool roundPart = hook == SaveStateHook;
+  RoundSaveImage round;
+  if (roundPart && !RoundSaveCheck(s, &round)) return "Invalid data";
   const std::u16string course = InstallFile(std::u16string(h.shortName) + u".crs");
   if (!CourseLoad(course.c_str())) return "Invalid Coursefile";
   ScoreCardRestore(&h.card);
-  if (hook && !hook(0, s, nullptr)) return "Invalid data";
+  if (roundPart)
+    RoundSaveApply(round);
+  else if (hook && !hook(0, s, nullptr))
+    return "Invalid data";
   return nullptr;
 }
 

@@ -1,4 +1,4 @@
-// The scoreboard: a full-screen dialog with its own message loop. Page 0 is the score card (one
+// The scoreboard: a full-screen dialog on the screens' modal runner. Page 0 is the score card (one
 // card per player, then the summary ranking them); page 1 holds the course's best rounds and the
 // longest hits.
 #include "shell/scoreboard.h"
@@ -14,7 +14,6 @@
 #include "round/playscreen.h"
 #include "shell/appscreen.h"
 #include "shell/banks.h"
-#include "shell/infopanel.h"
 #include "shell/mainwnd.h"
 #include "shell/scorecard.h"
 #include "shell/scorefiles.h"
@@ -55,7 +54,8 @@ constexpr RECT kTotalParCell = {157, 267, 180, 285};
 constexpr RECT kTotalScoreCell = {180, 267, 220, 285};
 
 struct ScoreboardState {
-  HINSTANCE instance;
+  ModalRunner runner;  // the instance and the bank
+  HWND dialog;
   int mode;
   int page;  // 0 score card, 1 records
   int penInToggle;
@@ -66,7 +66,6 @@ struct ScoreboardState {
   HFONT recordsFont, cardFont, summaryFont;  // made with the dialog, as the title's
   int count;
   ScoreRankEntry ranks[kScoreCardPlayers];
-  CBitmapBank* bank;
 };
 
 HWND& Button(ScoreboardState* s, int id) { return s->buttons[id - IDC_SB_PREVIOUS]; }
@@ -76,7 +75,7 @@ void PlayShellSound(UINT id) {
 }
 
 CPlainBitmap* Picture(ScoreboardState* s, WORD id) {
-  return s->bank != nullptr ? s->bank->FindBitmap(id, nullptr) : nullptr;
+  return s->runner.bank != nullptr ? s->runner.bank->FindBitmap(id, nullptr) : nullptr;
 }
 
 // "%d" below 1, else "+%d" (so even par reads "+0"); out holds 16 characters.
@@ -295,17 +294,8 @@ void SetPage(HWND hwnd, ScoreboardState* s, int page) {
 }
 
 void MakeButton(ScoreboardState* s, HWND hwnd, int id, const RECT& r, WORD offId, WORD pressedId) {
-  CPlainBitmap* off = Picture(s, offId);
-  CPlainBitmap* pressed = Picture(s, pressedId);
-  if (off == nullptr) off = pressed;
-  if (pressed == nullptr) pressed = off;
-  CImageButton* b = off != nullptr ? BitmapButtonCreate(s->instance, hwnd, &r, DWORD(id), kButtonStyle, nullptr, nullptr,
-                                                        nullptr, off, pressed, static_cast<CPlainBitmap*>(nullptr))
-                                   : BitmapButtonCreate(s->instance, hwnd, &r, DWORD(id), kButtonStyle, nullptr, nullptr,
-                                                        nullptr, static_cast<CPlainBitmap*>(nullptr));
-  if (b == nullptr) return;
-  SetWindowLongPtrW(b->hwnd, GWL_ID, static_cast<LONG_PTR>(id));
-  Button(s, id) = b->hwnd;
+  Button(s, id) =
+      AppScreenButton(s->runner.instance, hwnd, r, DWORD(id), kButtonStyle, Picture(s, offId), Picture(s, pressedId));
 }
 
 void OnInitDialog(HWND hwnd, ScoreboardState* s) {
@@ -313,6 +303,7 @@ void OnInitDialog(HWND hwnd, ScoreboardState* s) {
   CourseGetInfo(nullptr, 0, longName, 256, nullptr);
   if (g_hwndMain != nullptr) SetWindowTextW(g_hwndMain, longName);
   SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(s));
+  s->dialog = hwnd;
   g_hwndScreen = hwnd;
 
   if (g_scoreCard.players[0].name[0] != 0) {
@@ -341,11 +332,13 @@ void OnInitDialog(HWND hwnd, ScoreboardState* s) {
     if (s->count >= 2) s->shown = s->count;
     SetPage(hwnd, s, 0);
   }
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  g_appMode = APPMODE_MODAL;
 }
 
-void Close() {
+void Close(HWND hwnd, ScoreboardState* s) {
   g_hwndScreen = nullptr;
-  PostQuitMessage(0);
+  ModalRunEnd(&s->runner, hwnd, 1);
 }
 
 void OnCommand(HWND hwnd, ScoreboardState* s, int id) {
@@ -373,7 +366,7 @@ void OnCommand(HWND hwnd, ScoreboardState* s, int id) {
     case IDC_SB_RECORDS_ROUND:
     case IDC_SB_RECORDS_MENU:
       PlayShellSound(SND_CLICK);
-      Close();
+      Close(hwnd, s);
       return;
     default:
       return;
@@ -406,7 +399,7 @@ INT_PTR CALLBACK ScoreboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
       OnCommand(hwnd, s, LOWORD(wParam));
       return TRUE;
     case WM_CLOSE:
-      Close();
+      Close(hwnd, s);
       return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_ACTIVE) {
@@ -431,56 +424,17 @@ INT_PTR CALLBACK ScoreboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
-  HDC dc = GetDC(parent);
-  const int loaded = BankLoad(instance, dc, 0, BMC_SCOREBOARD);
-  if (dc != nullptr) ReleaseDC(parent, dc);
-  if (!loaded) return 0;
-  CBitmapBank* bank = BankFind(BMC_SCOREBOARD);
-  if (bank == nullptr) {
-    BankUnload(BMC_SCOREBOARD);
+  ScoreboardState* s = new ScoreboardState{};
+  if (!ModalRunInit(&s->runner, instance, parent, BMC_SCOREBOARD)) {
+    delete s;
     return 0;
   }
-
-  ScoreboardState* s = new ScoreboardState{};
-  s->instance = instance;
   s->mode = mode;
-  s->bank = bank;
-  HWND strips[3] = {g_hwndStatusStrip, g_hwndInfoWrapper, g_hwndMenuWrapper};
-  bool hidden[3];
-  for (int i = 0; i < 3; ++i) {
-    hidden[i] = strips[i] != nullptr && IsWindow(strips[i]) && IsWindowVisible(strips[i]);
-    if (hidden[i]) ShowWindow(strips[i], SW_HIDE);
-  }
-
-  ScreenDialogTemplate t = {};
-  t.head.style = WS_POPUP | DS_SETFONT;
-  t.head.cx = 240;
-  t.head.cy = 320;
-  t.pointSize = 10;
-  const char16_t face[7] = u"System";
-  std::memcpy(t.face, face, sizeof t.face);
-  HWND dialog = CreateDialogIndirectParamW(instance, &t.head, parent, ScoreboardDlgProc, reinterpret_cast<LPARAM>(s));
-  if (dialog != nullptr) {
-    ShowWindow(dialog, SW_SHOW);
-    SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    g_appMode = APPMODE_MODAL;
-    // The main window closed meanwhile: WM_QUIT again for the outer loop. Looked at after each
-    // message as well, so that the close itself ends the loop without waiting for another.
-    MSG msg;
-    while (!g_modalAbort && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (g_modalAbort) PostQuitMessage(0);
-    g_appMode = APPMODE_ROUND;
-    if (IsWindow(dialog)) DestroyWindow(dialog);
-  }
-  if (g_hwndScreen == dialog) g_hwndScreen = nullptr;
+  ModalRun(&s->runner, ScoreboardDlgProc, reinterpret_cast<LPARAM>(s));
+  const int shown = s->dialog != nullptr ? 1 : 0;
   for (HFONT f : {s->titleFont, s->recordsFont, s->cardFont, s->summaryFont})
     if (f != nullptr) DeleteObject(f);
+  ModalRunFree(&s->runner);
   delete s;
-  BankUnload(BMC_SCOREBOARD);
-  for (int i = 0; i < 3; ++i)
-    if (hidden[i] && IsWindow(strips[i])) ShowWindow(strips[i], SW_SHOW);
-  return dialog != nullptr ? 1 : 0;
+  return shown;
 }

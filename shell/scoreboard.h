@@ -1,4 +1,4 @@
-// The scoreboard dialog with its own message loop.
+// The scoreboard dialog, run modal on the screens' runner.
 #pragma once
 
 #include "platform/ui.h"

@@ -18,6 +18,7 @@
 #include "renderer/objb.h"
 #include "renderer/texture.h"
 #include "renderer/util.h"
+#include "tests/common/bank_sizes.h"
 #include "tests/common/device_root.h"
 #include "tools/gamedata/banks.h"
 #include "tools/gamedata/install.h"
@@ -143,11 +144,6 @@ TEST_F(InstalledData, ObjectBankLoadsBehindItsHeaderWithArrowAndCircle) {
 
 // Every bitmap the play controls, menu, status strip, About box and chat input read, with the
 // size their layouts place it at.
-struct BankEntry {
-  WORD id;
-  int width, height;
-  int kind;  // 1 plain, 2 masked
-};
 const BankEntry kControl[] = {
     {100, 190, 22, 1}, {101, 80, 9, 1},   {102, 152, 12, 1}, {103, 88, 12, 1},  {104, 80, 9, 1},
     {105, 80, 9, 1},   {106, 95, 8, 1},   {107, 50, 9, 1},   {108, 6, 9, 1},    {109, 44, 39, 1},
@@ -162,32 +158,21 @@ const BankEntry kControl[] = {
 };
 const BankEntry kChat[] = {{100, 200, 90, 1}, {110, 60, 22, 1}, {120, 60, 22, 1}, {130, 60, 22, 1}, {140, 60, 22, 1}};
 
-void ExpectBank(CBitmapBank& bank, const BankEntry* entries, size_t n, bool turned) {
-  for (size_t i = 0; i < n; ++i) {
-    int kind = 0;
-    CPlainBitmap* b = bank.FindBitmap(entries[i].id, &kind);
-    ASSERT_NE(b, nullptr) << entries[i].id;
-    EXPECT_EQ(kind, entries[i].kind) << entries[i].id;
-    EXPECT_EQ(b->width, turned ? entries[i].height : entries[i].width) << entries[i].id;
-    EXPECT_EQ(b->height, turned ? entries[i].width : entries[i].height) << entries[i].id;
-  }
-}
-
 TEST_F(InstalledData, StartUpBanksHoldEveryBitmapAtItsSizeAndBank99ReloadsTurned) {
   HDC screen = GetDC(nullptr);
   {
     CBitmapBank control;
     ASSERT_EQ(control.LoadFile(u"\\Darudir\\control.bmc", screen, 0), 1);
-    ExpectBank(control, kControl, std::size(kControl), false);
+    ExpectBank(control, kControl);
     CPlainBitmap* about = control.FindBitmap(145, nullptr);
     ASSERT_EQ(control.ReloadFile(u"\\Darudir\\control.bmc", screen, 5), 1);
     EXPECT_EQ(control.FindBitmap(145, nullptr), about);  // the same object, refilled
-    ExpectBank(control, kControl, std::size(kControl), true);
+    ExpectBank(control, kControl, true);
   }
   {
     CBitmapBank chat;
     ASSERT_EQ(chat.LoadFile(u"\\Darudir\\chat.bmc", screen, 0), 1);
-    ExpectBank(chat, kChat, std::size(kChat), false);
+    ExpectBank(chat, kChat);
   }
   ReleaseDC(nullptr, screen);
 }

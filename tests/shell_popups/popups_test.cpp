@@ -11,6 +11,7 @@
 #include "shell/popups.h"
 #include "shell/scorecard.h"
 #include "shell/shellcalls.h"
+#include "tests/common/bank_sizes.h"
 #include "tests/shell_screens/screens_fixture.h"
 
 namespace {
@@ -412,25 +413,18 @@ TEST_F(PopupsTest, EndScreensGiveWayWhenTheProgramQuitsOrItsWindowGoes) {
 }
 
 TEST_F(PopupsTest, TheEndScreenBanksHoldTheirPicturesAtTheirSizes) {
-  const struct {
-    DWORD bank;
-    WORD id;
-    int w, h;
-  } cases[] = {{BMC_CONGRAT, IDB_CONGRAT_BACKGROUND, 240, 294},
-               {BMC_CONGRAT, IDB_CONGRAT_CLOSE, 38, 22},
-               {BMC_CONGRAT, IDB_CONGRAT_CLOSE + 1, 38, 22},
-               {BMC_ENDING, IDB_ENDING_PICTURE, 240, 320}};
+  const BankEntry congratulations[] = {{IDB_CONGRAT_BACKGROUND, 240, 294, 1},
+                                       {IDB_CONGRAT_CLOSE, 38, 22, 1},
+                                       {IDB_CONGRAT_CLOSE + 1, 38, 22, 1}};
+  const BankEntry ending[] = {{IDB_ENDING_PICTURE, 240, 320, 1}};
   HDC dc = GetDC(g_hwndMain);
   ASSERT_EQ(BankLoad(nullptr, dc, ORIENT_NORMAL, BMC_CONGRAT), 1);
   ASSERT_EQ(BankLoad(nullptr, dc, ORIENT_NORMAL, BMC_ENDING), 1);
   ReleaseDC(g_hwndMain, dc);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
-    CPlainBitmap* b = BankFind(c.bank)->FindBitmap(c.id, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, c.w);
-    EXPECT_EQ(b->height, c.h);
-  }
+  ASSERT_NE(BankFind(BMC_CONGRAT), nullptr);
+  ASSERT_NE(BankFind(BMC_ENDING), nullptr);
+  ExpectBank(*BankFind(BMC_CONGRAT), congratulations);
+  ExpectBank(*BankFind(BMC_ENDING), ending);
   EXPECT_EQ(BankFind(BMC_CONGRAT)->count, 3);
   EXPECT_EQ(BankFind(BMC_ENDING)->count, 1);
 }

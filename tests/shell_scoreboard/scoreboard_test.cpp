@@ -22,6 +22,7 @@
 #include "shell/scorecard.h"
 #include "shell/scorefiles.h"
 #include "shell/shellcalls.h"
+#include "tests/common/bank_sizes.h"
 #include "tests/common/device_root.h"
 #include "tests/round_logic/windowfixture.h"
 
@@ -220,19 +221,11 @@ TEST_F(Scoreboard, TheBankHoldsEveryPictureAtTheSizeItIsPlaced) {
   ReleaseDC(hwnd_, dc);
   CBitmapBank* bank = BankFind(BMC_SCOREBOARD);
   ASSERT_NE(bank, nullptr);
-  struct Size {
-    WORD id;
-    int w, h;
-  };
-  const Size sizes[] = {{2000, 240, 320}, {2020, 240, 320}, {2025, 180, 24}, {2001, 21, 15}, {2002, 21, 15},
-                        {2003, 22, 15},   {2004, 22, 15},   {2005, 66, 16},  {2006, 66, 16}, {2007, 66, 16},
-                        {2008, 66, 16},   {2021, 67, 18},   {2022, 67, 18},  {2023, 67, 18}, {2024, 67, 18}};
-  for (const Size& s : sizes) {
-    CPlainBitmap* b = bank->FindBitmap(s.id, nullptr);
-    ASSERT_NE(b, nullptr) << s.id;
-    EXPECT_EQ(b->width, s.w) << s.id;
-    EXPECT_EQ(b->height, s.h) << s.id;
-  }
+  const BankEntry sizes[] = {{2000, 240, 320, 1}, {2020, 240, 320, 1}, {2025, 180, 24, 1}, {2001, 21, 15, 1},
+                             {2002, 21, 15, 1},   {2003, 22, 15, 1},   {2004, 22, 15, 1},  {2005, 66, 16, 1},
+                             {2006, 66, 16, 1},   {2007, 66, 16, 1},   {2008, 66, 16, 1},  {2021, 67, 18, 1},
+                             {2022, 67, 18, 1},   {2023, 67, 18, 1},   {2024, 67, 18, 1}};
+  ExpectBank(*bank, sizes);
   BankUnload(BMC_SCOREBOARD);
 }
 

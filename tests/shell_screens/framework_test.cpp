@@ -51,6 +51,14 @@ TEST_F(ScreensTest, TheScreenRisesAboveTheInputPanelUnlessSuspended) {
   EXPECT_LT(ScreenRect().top, start.top);
 }
 
+// The title's dialog gone and the round's strips made, as in a round.
+void EnterRoundControls() {
+  DestroyWindow(g_hwndScreen);
+  g_hwndScreen = nullptr;
+  g_appMode = APPMODE_ROUND;
+  GameControlsCreate(g_hwndMain, nullptr);
+}
+
 INT_PTR CALLBACK EndsOnTap(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
   static ModalRunner* runner = nullptr;
   if (message == WM_INITDIALOG) runner = reinterpret_cast<ModalRunner*>(lParam);
@@ -60,10 +68,7 @@ INT_PTR CALLBACK EndsOnTap(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
 
 TEST_F(ScreensTest, TheModalRunnerEndsWithItsCodeOrWhenTheMainWindowCloses) {
   Start();
-  DestroyWindow(g_hwndScreen);
-  g_hwndScreen = nullptr;
-  g_appMode = APPMODE_ROUND;
-  GameControlsCreate(g_hwndMain, nullptr);
+  EnterRoundControls();
   ASSERT_NE(g_hwndInfoWrapper, nullptr);
   ModalRunner runner;
   ASSERT_EQ(ModalRunInit(&runner, nullptr, g_hwndMain, BMC_PSEL), 1);
@@ -92,6 +97,42 @@ TEST_F(ScreensTest, TheModalRunnerEndsWithItsCodeOrWhenTheMainWindowCloses) {
   EXPECT_TRUE(IsWindow(g_hwndMain));
   // A bank id that names no file fails the start.
   EXPECT_EQ(ModalRunInit(&runner, nullptr, g_hwndMain, 99999), 0);
+}
+
+TEST_F(ScreensTest, TheModalRunnerBringsBackOnlyTheStripsThatWereUpAndEndsAtTheMainWindowsClose) {
+  Start();
+  EnterRoundControls();
+  ASSERT_TRUE(IsWindowVisible(g_hwndInfoWrapper));
+  ASSERT_TRUE(IsWindowVisible(g_hwndMenuWrapper));
+  ShowWindow(g_hwndMenuWrapper, SW_HIDE);
+  ModalRunner runner;
+  ASSERT_EQ(ModalRunInit(&runner, nullptr, g_hwndMain, 0), 1);
+  // In modal mode the main window's close only flags the abort: the loop ends on it at once,
+  // not at the next message.
+  DWORD closedAt = 0;
+  bool later = false;
+  plat::testing::After(50, [&] {
+    closedAt = plat::testing::Now();
+    PostMessageW(g_hwndMain, WM_CLOSE, 0, 0);
+  });
+  plat::testing::After(500, [&] {
+    later = true;
+    PostMessageW(g_hwndMain, WM_NULL, 0, 0);
+  });
+  g_modalAbort = 0;
+  g_appMode = APPMODE_MODAL;
+  EXPECT_EQ(ModalRun(&runner, EndsOnTap, reinterpret_cast<LPARAM>(&runner)), 0);
+  EXPECT_FALSE(later);
+  EXPECT_EQ(plat::testing::Now(), closedAt);
+  EXPECT_EQ(g_modalAbort, 1);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // for the outer loop
+  EXPECT_TRUE(IsWindow(g_hwndMain));
+  EXPECT_TRUE(IsWindowVisible(g_hwndInfoWrapper));
+  EXPECT_FALSE(IsWindowVisible(g_hwndMenuWrapper));  // hidden before, hidden after
+  ModalRunFree(&runner);
+  g_modalAbort = 0;
+  plat::testing::RunFor(600);
 }
 
 TEST_F(ScreensTest, FromTheTitleIntoARoundOfAHumanAndAComputerAndBackByRestart) {
