@@ -117,6 +117,10 @@ int32_t ClipPolygonPlaneUV(const ClipList* in, ClipList* out, const Plane* plane
 int32_t ClipPolygonPlaneExtra(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonFrustum(const ClipList* in, ClipList* out);
 int32_t ClipPolygonFrustumUV(const ClipList* in, ClipList* out);
+// ClipPolygonFrustum(UV) of a list whose corners all lie inside the frustum planes whose bits
+// (ClipInsideBits) are set in `inside`.
+int32_t ClipPolygonFrustumKnown(const ClipList* in, ClipList* out, uint32_t inside);
+int32_t ClipPolygonFrustumUVKnown(const ClipList* in, ClipList* out, uint32_t inside);
 int32_t ClipPolygonFrustumMixed(const ClipList* in, ClipList* out);
 int32_t ClipSegmentFrustum(const ClipList* in, ClipList* out);
 int32_t ClipPolygonPlanes(const ClipList* in, ClipList* out, const Plane* planes);

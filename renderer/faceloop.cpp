@@ -82,8 +82,8 @@ class FaceWalk {
 
   // Where face i lies: Beyond too when it has no corners or more than the clipper takes, or
   // when the eye is not strictly in front of its plane. work[k] is set to the work entry of
-  // corner k.
-  FaceSide Side(int32_t i, VertexWork** work) const {
+  // corner k, *inside to the bits of the planes every corner lies inside.
+  FaceSide Side(int32_t i, VertexWork** work, uint32_t* inside) const {
     const Face& f = faces_[i];
     const int32_t n = f.vertexCount;
     // Faces the gatherer refuses or the clipper reduces below 3 corners whatever the planes.
@@ -112,6 +112,7 @@ class FaceWalk {
       all &= bits;
       any |= bits;
     }
+    *inside = all;
     return ClipFaceSideOf(i, all, any);
   }
 
@@ -127,17 +128,17 @@ class FaceWalk {
   uint32_t stamp_;
 };
 
-// Gathers face i into the emptied clip pool (in) and frustum-clips it (out); false when
-// nothing of it is left.
+// Gathers face i into the emptied clip pool (in) and frustum-clips it (out), its corners all
+// inside the planes set in `inside`; false when nothing of it is left.
 template <bool kUV>
-inline bool ClipAcross(int32_t i, ClipList* in, ClipList* out) {
+inline bool ClipAcross(int32_t i, uint32_t inside, ClipList* in, ClipList* out) {
   ClipPoolReset();
   if constexpr (kUV) {
     ClipGatherFaceUV(i, in);
-    return ClipPolygonFrustumUV(in, out) != 0;
+    return ClipPolygonFrustumUVKnown(in, out, inside) != 0;
   } else {
     ClipGatherFace(i, in);
-    return ClipPolygonFrustum(in, out) != 0;
+    return ClipPolygonFrustumKnown(in, out, inside) != 0;
   }
 }
 
@@ -146,9 +147,10 @@ inline bool ClipAcross(int32_t i, ClipList* in, ClipList* out) {
 template <bool kUV>
 inline bool ClipFace(const FaceWalk& walk, int32_t i, ClipList* in, ClipList* out) {
   VertexWork* work[CLIP_FACE_CORNERS_MAX];
-  const FaceSide side = walk.Side(i, work);
+  uint32_t inside;
+  const FaceSide side = walk.Side(i, work, &inside);
   if (side == FaceSide::Beyond) return false;
-  if (side == FaceSide::Across) return ClipAcross<kUV>(i, in, out);
+  if (side == FaceSide::Across) return ClipAcross<kUV>(i, inside, in, out);
   ClipPoolReset();
   if constexpr (kUV)
     ClipGatherFaceUV(i, out);
@@ -319,7 +321,8 @@ inline void SpanFaces(CRenderContext* rc, int32_t first, int32_t count, const Ve
   const FaceWalk walk(eye);
   for (int32_t i = first; i < first + count; ++i) {
     VertexWork* work[CLIP_FACE_CORNERS_MAX];
-    const FaceSide side = walk.Side(i, work);
+    uint32_t inside;
+    const FaceSide side = walk.Side(i, work, &inside);
     if (side == FaceSide::Beyond) continue;
     const Face& f = walk.face(i);
     ScreenPolygon poly;
@@ -327,7 +330,7 @@ inline void SpanFaces(CRenderContext* rc, int32_t first, int32_t count, const Ve
       ProjectWhole<kProj, kUV>(rc, ps, walk, f, work, &poly);
     } else {
       ClipList in, out;
-      if (!ClipAcross<kUV>(i, &in, &out)) continue;
+      if (!ClipAcross<kUV>(i, inside, &in, &out)) continue;
       if (!ProjectClipped<kProj, kUV>(rc, ps, &out, &poly)) continue;
     }
     if constexpr (kLit) {
