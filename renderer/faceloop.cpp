@@ -95,6 +95,19 @@ class FaceWalk {
     const float dx = p0.x - eye_.x, dy = p0.y - eye_.y, dz = p0.z - eye_.z;
     if (!(nv.x * dx + nv.y * dy + nv.z * dz < 0.0f)) return FaceSide::Beyond;
     uint32_t all = 15, any = 0;
+    if (n == 3)
+      CornerBits(fv, 3, work, &all, &any);  // triangles, the loop unrolled
+    else
+      CornerBits(fv, n, work, &all, &any);
+    *inside = all;
+    return ClipFaceSideOf(i, all, any);
+  }
+
+ private:
+  // The inside bits of n corners, and-ed into *all and or-ed into *any.
+  inline __attribute__((always_inline)) void CornerBits(const FaceVertex* fv, int32_t n,
+                                                         VertexWork** work, uint32_t* all,
+                                                         uint32_t* any) const {
     for (int32_t k = 0; k < n; ++k) {
       const int32_t v = fv[k].vertex;
       VertexWork* e = Find(v);
@@ -109,14 +122,11 @@ class FaceWalk {
         }
         bits = e->bits;
       }
-      all &= bits;
-      any |= bits;
+      *all &= bits;
+      *any |= bits;
     }
-    *inside = all;
-    return ClipFaceSideOf(i, all, any);
   }
 
- private:
   const Face* faces_;
   const FaceVertex* corners_;
   const Vec3* vertices_;
@@ -272,7 +282,7 @@ inline void ProjectWhole(CRenderContext* rc, const ProjSetup& ps, const FaceWalk
   const FaceVertex* fv = walk.corners(f);
   const TexCoord* texCoords = g_TexCoordPool;
   const uint32_t stamp = walk.stamp();
-  for (int32_t k = 0; k < n; ++k) {
+  const auto corner = [&](int32_t k) __attribute__((always_inline)) {
     ScreenVertex& sv = poly->v[k];
     VertexWork* e = kProj == Proj::Context ? nullptr : work[k];
     if (e != nullptr && e->projStamp == stamp) {
@@ -293,6 +303,13 @@ inline void ProjectWhole(CRenderContext* rc, const ProjSetup& ps, const FaceWalk
       const TexCoord& t = texCoords[fv[k].texCoord];
       TurnAndWeigh(ps, Turns<kProj>(ps), t.u, t.v, &sv);
     }
+  };
+  if (n == 3) {
+    corner(0);
+    corner(1);
+    corner(2);
+  } else {
+    for (int32_t k = 0; k < n; ++k) corner(k);
   }
   poly->count = n;
 }
