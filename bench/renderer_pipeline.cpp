@@ -242,6 +242,31 @@ void BM_PeerSceneUpright(benchmark::State& s) {
   Frames(s, RENDER_LIT_TEXTURED, false, BuildPeerScene);
 }
 void BM_PeerSceneWide(benchmark::State& s) { Frames(s, RENDER_LIT_TEXTURED, true, BuildPeerScene); }
+// The face loop of the peer's scene upright with a fill that only counts polygons and corners:
+// the back-face test, clipping and projection on their own.
+void BM_PeerSceneFacesOnly(benchmark::State& state) {
+  static Scene scene;
+  scene = Scene();
+  BuildPeerScene(&scene);
+  CRenderContext rc;
+  SetUpContext(&rc, &scene, RENDER_LIT_TEXTURED, false);
+  static int64_t polygons, corners;
+  polygons = corners = 0;
+  rc.spanFiller = [](CRenderContext*, const ScreenPolygon* poly) {
+    ++polygons;
+    corners += poly->count;
+  };
+  for (auto _ : state) {
+    rc.faceLoop(&rc, 0, scene.faces, &scene.eye);
+    benchmark::ClobberMemory();
+  }
+  state.counters["polygons/frame"] =
+      static_cast<double>(polygons) / static_cast<double>(state.iterations());
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  GeoFreePools();
+}
+BENCHMARK(BM_PeerSceneFacesOnly);
 BENCHMARK(BM_PeerSceneUpright);
 BENCHMARK(BM_PeerSceneWide);
 BENCHMARK(BM_FrameLitTexturedPortrait);

@@ -59,14 +59,14 @@ int32_t ClipPlane(const ClipList* in, ClipList* out, const Plane* plane) {
 
 typedef int32_t (*PlaneClipper)(const ClipList*, ClipList*, const Plane*);
 
-// Planes 0..2 into two stack lists in turn, plane 3 into the caller's list; `out` is left
+// Planes from..2 into two stack lists in turn, plane 3 into the caller's list; `out` is left
 // untouched when an early plane leaves fewer than `keep` corners.
 int32_t ClipFour(const ClipList* in, ClipList* out, const Plane* planes, PlaneClipper first3,
-                 PlaneClipper last, int32_t keep) {
+                 PlaneClipper last, int32_t keep, int32_t from = 0) {
   ClipList a, b;
   const ClipList* src = in;
   ClipList* bufs[2] = {&a, &b};
-  for (int32_t p = 0; p < 3; ++p) {
+  for (int32_t p = from; p < 3; ++p) {
     ClipList* dst = bufs[p & 1];
     first3(src, dst, &planes[p]);
     if (dst->count < keep) return 0;
@@ -99,6 +99,24 @@ int32_t ClipPolygonFrustum(const ClipList* in, ClipList* out) {
 
 int32_t ClipPolygonFrustumUV(const ClipList* in, ClipList* out) {
   return ClipFour(in, out, g_FrustumPlanes.planes, ClipPolygonPlaneUV, ClipPolygonPlaneUV, 3);
+}
+
+// Clipping by a plane that every corner lies inside keeps the list as it is: the planes
+// before the first one that some corner lies beyond are passed over.
+int32_t FirstPlaneToClip(uint32_t inside) {
+  int32_t p = 0;
+  while (p < 3 && ((inside >> p) & 1) != 0) ++p;
+  return p;
+}
+
+int32_t ClipPolygonFrustumKnown(const ClipList* in, ClipList* out, uint32_t inside) {
+  return ClipFour(in, out, g_FrustumPlanes.planes, ClipPolygonPlane, ClipPolygonPlane, 3,
+                  FirstPlaneToClip(inside));
+}
+
+int32_t ClipPolygonFrustumUVKnown(const ClipList* in, ClipList* out, uint32_t inside) {
+  return ClipFour(in, out, g_FrustumPlanes.planes, ClipPolygonPlaneUV, ClipPolygonPlaneUV, 3,
+                  FirstPlaneToClip(inside));
 }
 
 int32_t ClipPolygonFrustumMixed(const ClipList* in, ClipList* out) {

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "renderer/math3d.h"
 
 struct FaceGroup;
@@ -58,6 +62,39 @@ inline uint32_t ClipInsideBits(const Vec3& p, const Plane* planes) {
   return bits;
 }
 
+// ClipInsideBits against four planes at once, the planes' terms four abreast: each lane sums
+// the same products in the same order, so the bits are the same.
+class ClipInsideTest {
+ public:
+  explicit ClipInsideTest(const Plane* planes) {
+#if defined(__SSE__)
+    nx_ = _mm_setr_ps(planes[0].normal.x, planes[1].normal.x, planes[2].normal.x, planes[3].normal.x);
+    ny_ = _mm_setr_ps(planes[0].normal.y, planes[1].normal.y, planes[2].normal.y, planes[3].normal.y);
+    nz_ = _mm_setr_ps(planes[0].normal.z, planes[1].normal.z, planes[2].normal.z, planes[3].normal.z);
+    d_ = _mm_setr_ps(planes[0].d, planes[1].d, planes[2].d, planes[3].d);
+#else
+    for (int32_t j = 0; j < 4; ++j) planes_[j] = planes[j];
+#endif
+  }
+  uint32_t Bits(const Vec3& p) const {
+#if defined(__SSE__)
+    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx_, _mm_set1_ps(p.x)),
+                                           _mm_mul_ps(ny_, _mm_set1_ps(p.y))),
+                                _mm_mul_ps(nz_, _mm_set1_ps(p.z)));
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpge_ps(s, d_)));
+#else
+    return ClipInsideBits(p, planes_);
+#endif
+  }
+
+ private:
+#if defined(__SSE__)
+  __m128 nx_, ny_, nz_, d_;
+#else
+  Plane planes_[4];
+#endif
+};
+
 // The faces beyond a plane that ClipFaceSideOf has to weigh against rounding.
 FaceSide ClipFaceSideNear(int32_t face, uint32_t any);
 
@@ -80,6 +117,10 @@ int32_t ClipPolygonPlaneUV(const ClipList* in, ClipList* out, const Plane* plane
 int32_t ClipPolygonPlaneExtra(const ClipList* in, ClipList* out, const Plane* plane);
 int32_t ClipPolygonFrustum(const ClipList* in, ClipList* out);
 int32_t ClipPolygonFrustumUV(const ClipList* in, ClipList* out);
+// ClipPolygonFrustum(UV) of a list whose corners all lie inside the frustum planes whose bits
+// (ClipInsideBits) are set in `inside`.
+int32_t ClipPolygonFrustumKnown(const ClipList* in, ClipList* out, uint32_t inside);
+int32_t ClipPolygonFrustumUVKnown(const ClipList* in, ClipList* out, uint32_t inside);
 int32_t ClipPolygonFrustumMixed(const ClipList* in, ClipList* out);
 int32_t ClipSegmentFrustum(const ClipList* in, ClipList* out);
 int32_t ClipPolygonPlanes(const ClipList* in, ClipList* out, const Plane* planes);

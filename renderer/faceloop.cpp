@@ -42,9 +42,8 @@ class VertexCache {
       stamp_ = 1;
     }
   }
-  VertexWork* Find(int32_t vertex) {
-    return vertex >= 0 && vertex < size_ ? &entries_[vertex] : nullptr;
-  }
+  VertexWork* entries() const { return entries_; }
+  int32_t size() const { return size_; }
   uint32_t stamp() const { return stamp_; }
 
  private:
@@ -54,65 +53,120 @@ class VertexCache {
 };
 VertexCache g_Work;
 
-inline uint32_t CornerBits(int32_t vertex) {
-  VertexWork* e = g_Work.Find(vertex);
-  if (e == nullptr) return ClipInsideBits(g_VertexPool[vertex], g_FrustumPlanes.planes);
-  if (e->bitsStamp != g_Work.stamp()) {
-    e->bits = ClipInsideBits(g_VertexPool[vertex], g_FrustumPlanes.planes);
-    e->bitsStamp = g_Work.stamp();
+// One face loop call: the pools, frustum planes and eye it reads, copied once so that they
+// stay in registers or on the stack across the fill calls, and the vertex work of the call.
+class FaceWalk {
+ public:
+  explicit FaceWalk(const Vec3* eye)
+      : faces_(g_FacePool),
+        corners_(g_FaceVertexPool),
+        vertices_(g_VertexPool),
+        planes_(g_FacePlanePool),
+        frustum_(g_FrustumPlanes.planes),
+        eye_(*eye) {
+    g_Work.Begin();
+    work_ = g_Work.entries();
+    size_ = static_cast<uint32_t>(g_Work.size());
+    stamp_ = g_Work.stamp();
   }
-  return e->bits;
-}
 
-// Drawn only when the eye is strictly in front of the face's plane.
-inline bool FaceFacesEye(const Face& f, const Vec3* eye) {
-  if (f.vertexCount < 1) return false;
-  const Vec3& n = g_FacePlanePool[f.plane].normal;
-  const Vec3& p0 = g_VertexPool[g_FaceVertexPool[f.firstVertex].vertex];
-  const float dx = p0.x - eye->x, dy = p0.y - eye->y, dz = p0.z - eye->z;
-  return n.x * dx + n.y * dy + n.z * dz < 0.0f;
-}
+  const Face& face(int32_t i) const { return faces_[i]; }
+  const FaceVertex* corners(const Face& f) const { return &corners_[f.firstVertex]; }
+  const Vec3& vertex(int32_t v) const { return vertices_[v]; }
+  const Plane& plane(const Face& f) const { return planes_[f.plane]; }
+  uint32_t stamp() const { return stamp_; }
+  // The work entry of a vertex, or nullptr when the cache has no room for it.
+  VertexWork* Find(int32_t vertex) const {
+    return static_cast<uint32_t>(vertex) < size_ ? &work_[vertex] : nullptr;
+  }
 
-// Resets the clip pool and back-face tests face i; then, unless the face lies wholly inside
-// the frustum, gathers it (into in) and frustum-clips it (into out). The face, or nullptr when
-// nothing of it is left to draw; *whole is set when the face is drawn as it stands, from its
-// own corners in the pools, and the lists are then not written.
+  // Where face i lies: Beyond too when it has no corners or more than the clipper takes, or
+  // when the eye is not strictly in front of its plane. work[k] is set to the work entry of
+  // corner k, *inside to the bits of the planes every corner lies inside.
+  FaceSide Side(int32_t i, VertexWork** work, uint32_t* inside) const {
+    const Face& f = faces_[i];
+    const int32_t n = f.vertexCount;
+    // Faces the gatherer refuses or the clipper reduces below 3 corners whatever the planes.
+    if (static_cast<uint32_t>(n - 3) > static_cast<uint32_t>(CLIP_FACE_CORNERS_MAX - 3))
+      return FaceSide::Beyond;
+    const FaceVertex* fv = &corners_[f.firstVertex];
+    const Vec3& nv = planes_[f.plane].normal;
+    const Vec3& p0 = vertices_[fv[0].vertex];
+    const float dx = p0.x - eye_.x, dy = p0.y - eye_.y, dz = p0.z - eye_.z;
+    if (!(nv.x * dx + nv.y * dy + nv.z * dz < 0.0f)) return FaceSide::Beyond;
+    uint32_t all = 15, any = 0;
+    if (n == 3)
+      CornerBits(fv, 3, work, &all, &any);  // triangles, the loop unrolled
+    else
+      CornerBits(fv, n, work, &all, &any);
+    *inside = all;
+    return ClipFaceSideOf(i, all, any);
+  }
+
+ private:
+  // The inside bits of n corners, and-ed into *all and or-ed into *any.
+  inline __attribute__((always_inline)) void CornerBits(const FaceVertex* fv, int32_t n,
+                                                         VertexWork** work, uint32_t* all,
+                                                         uint32_t* any) const {
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t v = fv[k].vertex;
+      VertexWork* e = Find(v);
+      work[k] = e;
+      uint32_t bits;
+      if (e == nullptr) {
+        bits = frustum_.Bits(vertices_[v]);
+      } else {
+        if (e->bitsStamp != stamp_) {
+          e->bits = frustum_.Bits(vertices_[v]);
+          e->bitsStamp = stamp_;
+        }
+        bits = e->bits;
+      }
+      *all &= bits;
+      *any |= bits;
+    }
+  }
+
+  const Face* faces_;
+  const FaceVertex* corners_;
+  const Vec3* vertices_;
+  const Plane* planes_;
+  ClipInsideTest frustum_;
+  Vec3 eye_;
+  VertexWork* work_;
+  uint32_t size_;
+  uint32_t stamp_;
+};
+
+// Gathers face i into the emptied clip pool (in) and frustum-clips it (out), its corners all
+// inside the planes set in `inside`; false when nothing of it is left.
 template <bool kUV>
-inline const Face* ClipFace(int32_t i, const Vec3* eye, ClipList* in, ClipList* out,
-                            bool* whole) {
+inline bool ClipAcross(int32_t i, uint32_t inside, ClipList* in, ClipList* out) {
   ClipPoolReset();
-  const Face& f = g_FacePool[i];
-  if (!FaceFacesEye(f, eye)) return nullptr;
-  // Faces the gatherer refuses or the clipper reduces below 3 corners whatever the planes.
-  if (f.vertexCount < 3 || f.vertexCount > CLIP_FACE_CORNERS_MAX) return nullptr;
-  const FaceVertex* fv = &g_FaceVertexPool[f.firstVertex];
-  uint32_t all = 15, any = 0;
-  for (int32_t k = 0; k < f.vertexCount; ++k) {
-    const uint32_t bits = CornerBits(fv[k].vertex);
-    all &= bits;
-    any |= bits;
-  }
-  const FaceSide side = ClipFaceSideOf(i, all, any);
-  if (side == FaceSide::Beyond) return nullptr;
-  *whole = side == FaceSide::Inside;
-  if (*whole) return &f;
   if constexpr (kUV) {
     ClipGatherFaceUV(i, in);
-    if (!ClipPolygonFrustumUV(in, out)) return nullptr;
+    return ClipPolygonFrustumUVKnown(in, out, inside) != 0;
   } else {
     ClipGatherFace(i, in);
-    if (!ClipPolygonFrustum(in, out)) return nullptr;
+    return ClipPolygonFrustumKnown(in, out, inside) != 0;
   }
-  return &f;
 }
 
-// The face's corners copied into the clip pool as the clipper would have passed them on.
+// Face i as the clipper passes it on (into out, through in): false when it is turned away,
+// outside the frustum or clipped away.
 template <bool kUV>
-inline void GatherWhole(int32_t i, ClipList* out) {
+inline bool ClipFace(const FaceWalk& walk, int32_t i, ClipList* in, ClipList* out) {
+  VertexWork* work[CLIP_FACE_CORNERS_MAX];
+  uint32_t inside;
+  const FaceSide side = walk.Side(i, work, &inside);
+  if (side == FaceSide::Beyond) return false;
+  if (side == FaceSide::Across) return ClipAcross<kUV>(i, inside, in, out);
+  ClipPoolReset();
   if constexpr (kUV)
     ClipGatherFaceUV(i, out);
   else
     ClipGatherFace(i, out);
+  return true;
 }
 
 // The shade row of a face normal: turned by the rotation of m (Mat34RotateVector), dotted
@@ -163,27 +217,28 @@ struct ProjSetup {
         light(g_LightVector) {}
 };
 
-// Points the tint table at the face's shade row; false when there is no shade table.
-inline bool SetLightRow(CRenderContext* rc, const ProjSetup& ps, const Face& f) {
-  if (rc->shadeTable == nullptr || rc->shadeLevels <= 0) return false;
-  const int32_t row =
-      LightRowOf(g_FacePlanePool[f.plane].normal, ps.cameraToWorld, ps.light, rc->shadeLevels);
-  rc->tintTable = rc->shadeTable + static_cast<size_t>(row) * 256;
-  return true;
+// Whether the context has a shade table to take light rows from.
+inline bool HasShadeTable(const CRenderContext* rc) {
+  return rc->shadeTable != nullptr && rc->shadeLevels > 0;
 }
 
-// Texture coordinates (turned in landscape) times the corner's w.
+// Points the tint table at the shade row of a face normal; the context has a shade table.
+inline void SetLightRow(CRenderContext* rc, const ProjSetup& ps, const Vec3& normal) {
+  const int32_t row = LightRowOf(normal, ps.cameraToWorld, ps.light, rc->shadeLevels);
+  rc->tintTable = rc->shadeTable + static_cast<size_t>(row) * 256;
+}
+
+// Texture coordinates (turned when turn) times the corner's w.
 inline void TurnAndWeigh(const ProjSetup& ps, bool turn, float u, float v, ScreenVertex* out) {
   if (turn) TurnCoords(ps.side, &u, &v);
   out->uw = u * out->w;
   out->vw = v * out->w;
 }
 
-// One corner (position p, texture coordinates u and v) into a screen vertex; u and v are
-// multiplied by w when kUV.
-template <Proj kProj, bool kUV>
+// One corner position into the screen position and w of a screen vertex.
+template <Proj kProj>
 inline void ProjectCorner(CRenderContext* rc, const ProjSetup& ps, float px, float py, float pz,
-                          float u, float v, ScreenVertex* out) {
+                          ScreenVertex* out) {
   float w, sx, sy;
   if constexpr (kProj == Proj::Context) {
     const Vec3 p = {px, py, pz};
@@ -210,93 +265,113 @@ inline void ProjectCorner(CRenderContext* rc, const ProjSetup& ps, float px, flo
   out->x = FloatToIntSat(sx);
   out->y = FloatToIntSat(sy);
   out->w = w;
-  if constexpr (kUV)
-    TurnAndWeigh(ps, kProj == Proj::Landscape || (kProj == Proj::Context && ps.turn), u, v, out);
 }
 
-// Projects the corners of the face (whole) or of the clipped list into poly; false when they
-// do not fit in it.
+// Whether texture coordinates turn with the projection.
+template <Proj kProj>
+inline bool Turns(const ProjSetup& ps) {
+  return kProj == Proj::Landscape || (kProj == Proj::Context && ps.turn);
+}
+
+// The corners of a whole face into poly, each vertex projected once per call (work[k] is the
+// work entry of corner k, or nullptr); u and v are weighed by w when kUV.
 template <Proj kProj, bool kUV>
-inline bool ProjectFace(CRenderContext* rc, const ProjSetup& ps, const Face& f, bool whole,
-                        ClipList* out, ScreenPolygon* poly) {
-  if (whole) {
-    const int32_t n = f.vertexCount;
-    if (n > SCREEN_POLYGON_MAX) return false;
-    const FaceVertex* fv = &g_FaceVertexPool[f.firstVertex];
-    for (int32_t k = 0; k < n; ++k) {
-      float u = 0.0f, v = 0.0f;
-      if constexpr (kUV) {
-        const TexCoord& t = g_TexCoordPool[fv[k].texCoord];
-        u = t.u;
-        v = t.v;
-      }
-      VertexWork* e = kProj == Proj::Context ? nullptr : g_Work.Find(fv[k].vertex);
-      if (e != nullptr && e->projStamp == g_Work.stamp()) {
-        ScreenVertex& sv = poly->v[k];
-        sv.x = e->x;
-        sv.y = e->y;
-        sv.w = e->w;
-        if constexpr (kUV) TurnAndWeigh(ps, kProj == Proj::Landscape, u, v, &sv);
-        continue;
-      }
-      const Vec3& p = g_VertexPool[fv[k].vertex];
-      ProjectCorner<kProj, kUV>(rc, ps, p.x, p.y, p.z, u, v, &poly->v[k]);
+inline void ProjectWhole(CRenderContext* rc, const ProjSetup& ps, const FaceWalk& walk,
+                         const Face& f, VertexWork* const* work, ScreenPolygon* poly) {
+  const int32_t n = f.vertexCount;
+  const FaceVertex* fv = walk.corners(f);
+  const TexCoord* texCoords = g_TexCoordPool;
+  const uint32_t stamp = walk.stamp();
+  const auto corner = [&](int32_t k) __attribute__((always_inline)) {
+    ScreenVertex& sv = poly->v[k];
+    VertexWork* e = kProj == Proj::Context ? nullptr : work[k];
+    if (e != nullptr && e->projStamp == stamp) {
+      sv.x = e->x;
+      sv.y = e->y;
+      sv.w = e->w;
+    } else {
+      const Vec3& p = walk.vertex(fv[k].vertex);
+      ProjectCorner<kProj>(rc, ps, p.x, p.y, p.z, &sv);
       if (e != nullptr) {
-        e->x = poly->v[k].x;
-        e->y = poly->v[k].y;
-        e->w = poly->v[k].w;
-        e->projStamp = g_Work.stamp();
+        e->x = sv.x;
+        e->y = sv.y;
+        e->w = sv.w;
+        e->projStamp = stamp;
       }
     }
-    poly->count = n;
-    return true;
+    if constexpr (kUV) {
+      const TexCoord& t = texCoords[fv[k].texCoord];
+      TurnAndWeigh(ps, Turns<kProj>(ps), t.u, t.v, &sv);
+    }
+  };
+  if (n == 3) {
+    corner(0);
+    corner(1);
+    corner(2);
+  } else {
+    for (int32_t k = 0; k < n; ++k) corner(k);
   }
+  poly->count = n;
+}
+
+// The corners of a clipped list into poly; false when they do not fit in it.
+template <Proj kProj, bool kUV>
+inline bool ProjectClipped(CRenderContext* rc, const ProjSetup& ps, const ClipList* out,
+                           ScreenPolygon* poly) {
   const int32_t n = out->count;
   if (n > SCREEN_POLYGON_MAX) return false;
-  out->corners[n] = nullptr;
   for (int32_t k = 0; k < n; ++k) {
     const ClipVertex* c = out->corners[k];
-    ProjectCorner<kProj, kUV>(rc, ps, c->x, c->y, c->z, kUV ? c->u : 0.0f, kUV ? c->v : 0.0f,
-                              &poly->v[k]);
+    ProjectCorner<kProj>(rc, ps, c->x, c->y, c->z, &poly->v[k]);
+    if constexpr (kUV) TurnAndWeigh(ps, Turns<kProj>(ps), c->u, c->v, &poly->v[k]);
   }
   poly->count = n;
   return true;
 }
 
-template <Proj kProj, bool kLit>
-void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
-  if (rc->spanFiller == nullptr) return;
+// The face loop of the span fillers: each face wholly inside the frustum projected from its
+// own corners, each face across it clipped first; kLit sets the face's light row, kUV weighs
+// texture coordinates.
+template <Proj kProj, bool kLit, bool kUV>
+inline void SpanFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   const ProjSetup ps(rc);
-  g_Work.Begin();
+  const FaceWalk walk(eye);
   for (int32_t i = first; i < first + count; ++i) {
-    ClipList in, out;
-    bool whole = false;
-    const Face* f = ClipFace<true>(i, eye, &in, &out, &whole);
-    if (f == nullptr) continue;
+    VertexWork* work[CLIP_FACE_CORNERS_MAX];
+    uint32_t inside;
+    const FaceSide side = walk.Side(i, work, &inside);
+    if (side == FaceSide::Beyond) continue;
+    const Face& f = walk.face(i);
     ScreenPolygon poly;
-    if (!ProjectFace<kProj, true>(rc, ps, *f, whole, &out, &poly)) continue;
-    if (kLit && !SetLightRow(rc, ps, *f)) continue;
+    if (side == FaceSide::Inside) {
+      ProjectWhole<kProj, kUV>(rc, ps, walk, f, work, &poly);
+    } else {
+      ClipList in, out;
+      if (!ClipAcross<kUV>(i, inside, &in, &out)) continue;
+      if (!ProjectClipped<kProj, kUV>(rc, ps, &out, &poly)) continue;
+    }
+    if constexpr (kLit) {
+      SetLightRow(rc, ps, walk.plane(f).normal);
+      if constexpr (!kUV) rc->flatColour = rc->tintTable[rc->litBaseColour & 0xFF];
+    }
+    if constexpr (!kUV)
+      for (int32_t k = 0; k < poly.count; ++k) poly.v[k].uw = poly.v[k].vw = 0.0f;
     rc->spanFiller(rc, &poly);
   }
 }
 
+static_assert(CLIP_FACE_CORNERS_MAX <= SCREEN_POLYGON_MAX);
+
+template <Proj kProj, bool kLit>
+void TexturedFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
+  if (rc->spanFiller == nullptr || (kLit && !HasShadeTable(rc))) return;
+  SpanFaces<kProj, kLit, true>(rc, first, count, eye);
+}
+
 template <Proj kProj>
 void LitFlatFaces(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
-  const ProjSetup ps(rc);
-  g_Work.Begin();
-  for (int32_t i = first; i < first + count; ++i) {
-    ClipList in, out;
-    bool whole = false;
-    const Face* f = ClipFace<false>(i, eye, &in, &out, &whole);
-    if (f == nullptr) continue;
-    if ((whole ? f->vertexCount : out.count) > SCREEN_POLYGON_MAX) continue;
-    if (!SetLightRow(rc, ps, *f)) continue;
-    rc->flatColour = rc->tintTable[rc->litBaseColour & 0xFF];
-    ScreenPolygon poly;
-    ProjectFace<kProj, false>(rc, ps, *f, whole, &out, &poly);
-    for (int32_t k = 0; k < poly.count; ++k) poly.v[k].uw = poly.v[k].vw = 0.0f;
-    rc->spanFiller(rc, &poly);
-  }
+  if (!HasShadeTable(rc)) return;
+  SpanFaces<kProj, true, false>(rc, first, count, eye);
 }
 
 }  // namespace
@@ -315,24 +390,20 @@ int32_t LightLevel(const Vec3* normal) {
 
 void FaceLoopFlat(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->polygonFill == nullptr) return;
-  g_Work.Begin();
+  const FaceWalk walk(eye);
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
-    bool whole = false;
-    if (!ClipFace<false>(i, eye, &in, &out, &whole)) continue;
-    if (whole) GatherWhole<false>(i, &out);
+    if (!ClipFace<false>(walk, i, &in, &out)) continue;
     rc->polygonFill(rc, &out);
   }
 }
 
 void FaceLoopTextured(CRenderContext* rc, int32_t first, int32_t count, const Vec3* eye) {
   if (rc->triangleFill == nullptr || rc->project == nullptr) return;
-  g_Work.Begin();
+  const FaceWalk walk(eye);
   for (int32_t i = first; i < first + count; ++i) {
     ClipList in, out;
-    bool whole = false;
-    if (!ClipFace<true>(i, eye, &in, &out, &whole)) continue;
-    if (whole) GatherWhole<true>(i, &out);
+    if (!ClipFace<true>(walk, i, &in, &out)) continue;
     const int32_t n = out.count;
     out.corners[n] = nullptr;
     ProjectClipVertices(rc, &out, &g_ModelViewMatrix);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "renderer/clip.h"
@@ -144,6 +147,54 @@ TEST_F(FrustumTest, Segments) {
       EXPECT_FLOAT_EQ(out.corners[1]->x, c.second.x) << c.name;
       EXPECT_FLOAT_EQ(out.corners[1]->y, c.second.y) << c.name;
     }
+  }
+}
+
+TEST_F(FrustumTest, InsideTestGivesTheCornerBits) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vec3 points[] = {{0, 0, 0},   {-1, 0, 0},  {1, 1, 0},   {-1.5f, 0, 0}, {0, 2, 5},
+                         {3, -3, 0},  {nan, 0, 0}, {0, nan, 0}, {1e30f, 1e30f, 0},
+                         {-0.0f, -1, 0}};
+  const ClipInsideTest test(g_FrustumPlanes.planes);
+  for (const Vec3& p : points)
+    EXPECT_EQ(test.Bits(p), ClipInsideBits(p, g_FrustumPlanes.planes)) << p.x << " " << p.y;
+}
+
+TEST_F(FrustumTest, PlanesEveryCornerIsInsideArePassedOver) {
+  // Each polygon clipped with and without the planes its corners all lie inside: the same
+  // result, corners and texture coordinates to the bit.
+  const std::vector<std::array<float, 4>> polygons[] = {
+      {{0, 0.5f, 0, 0}, {0.5f, -3, 4, 1}, {0.7f, 0.2f, 2, 9}},     // beyond plane 3 only
+      {{0, 0, 0, 0}, {3, 0.1f, 5, 5}, {0.2f, 0.9f, 1, 7}},         // beyond plane 1 only
+      {{-2, 0, 0, 0}, {0.5f, -4, 3, 3}, {0.5f, 0.5f, 8, 1}},       // beyond planes 0 and 3
+      {{0.3f, 1.7f, 1, 2}, {0.9f, 0.1f, 6, 6}, {-0.4f, 0.2f, 3, 0}},  // beyond plane 2 only
+      {{-10, -10, 0, 0}, {10, -10, 9, 0}, {0, 10, 4, 9}},          // beyond all
+  };
+  for (size_t c = 0; c < std::size(polygons); ++c) {
+    const std::vector<std::array<float, 4>>& corners = polygons[c];
+    const auto clip = [&](bool known, std::vector<std::array<float, 4>>* kept) {
+      ClipPoolReset();
+      ClipList in{};
+      uint32_t inside = 15;
+      for (const auto& p : corners) {
+        ClipVertex* v = &g_ClipVertexPool.vertices[g_ClipVertexPool.count++];
+        *v = {p[0], p[1], 0.0f, p[2], p[3], 0.0f};
+        in.corners[in.count++] = v;
+        inside &= ClipInsideBits({p[0], p[1], 0.0f}, g_FrustumPlanes.planes);
+      }
+      ClipList out{};
+      const int32_t r = known ? ClipPolygonFrustumUVKnown(&in, &out, inside)
+                              : ClipPolygonFrustumUV(&in, &out);
+      for (int32_t k = 0; k < out.count; ++k)
+        kept->push_back({out.corners[k]->x, out.corners[k]->y, out.corners[k]->u,
+                         out.corners[k]->v});
+      return r;
+    };
+    std::vector<std::array<float, 4>> all, known;
+    EXPECT_EQ(clip(true, &known), clip(false, &all)) << c;
+    EXPECT_GT(all.size(), 2u) << c;
+    ASSERT_EQ(known.size(), all.size()) << c;
+    EXPECT_EQ(std::memcmp(all.data(), known.data(), all.size() * sizeof(all[0])), 0) << c;
   }
 }
 
