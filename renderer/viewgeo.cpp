@@ -1,4 +1,7 @@
 // Moving faces and models by a matrix.
+#include <algorithm>
+#include <vector>
+
 #include "renderer/geompool.h"
 #include "renderer/texture.h"
 #include "renderer/view.h"
@@ -19,7 +22,21 @@ void GeoTransformFace(int32_t face, const Mat34* m, int32_t withVertices) {
 }
 
 void GeoTransformFaces(int32_t first, int32_t count, const Mat34* m) {
-  for (int32_t i = first; i < first + count; ++i) GeoTransformFace(i, m, 1);
+  if (g_FacePool == nullptr || first < 0 || count <= 0 || first >= g_FaceCount) return;
+  const int32_t end = count > g_FaceCount - first ? g_FaceCount : first + count;
+  // Faces of a range share corners: each vertex moves once, then every face is rebuilt.
+  std::vector<int32_t> vertices;
+  for (int32_t i = first; i < end; ++i) {
+    const Face& f = g_FacePool[i];
+    for (int32_t k = 0; k < f.vertexCount; ++k) {
+      const int32_t v = g_FaceVertexPool[f.firstVertex + k].vertex;
+      if (v >= 0 && v < g_VertexCount) vertices.push_back(v);
+    }
+  }
+  std::sort(vertices.begin(), vertices.end());
+  vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+  for (const int32_t v : vertices) Mat34TransformPoint(&g_VertexPool[v], &g_VertexPool[v], m);
+  for (int32_t i = first; i < end; ++i) GeoTransformFace(i, m, 0);
 }
 
 void ModelTransform(Model* model, const Mat34* m) {

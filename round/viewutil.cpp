@@ -133,11 +133,8 @@ FaceGroup* ModelGetGroupByHash(const Model* model, uint32_t hash) {
 }
 
 void FaceGroupTransform(const FaceGroup* group, const Mat34* m) {
-  if (group == nullptr || g_FacePool == nullptr) return;
-  for (int32_t f = group->firstFace; f < group->firstFace + group->faceCount; ++f) {
-    if (f < 0 || f >= g_FaceCount) break;
-    GeoTransformFace(f, m, 1);
-  }
+  if (group == nullptr) return;
+  GeoTransformFaces(group->firstFace, group->faceCount, m);
 }
 
 void CameraTranslate(Camera* cam, const Vec3* v) {

@@ -1,4 +1,5 @@
 #include "renderer/geompool.h"
+#include "renderer/view.h"
 
 #include "platform/testing.h"
 
@@ -135,3 +136,33 @@ TEST_F(PoolTest, GrowKeepsContents) {
 }
 
 }  // namespace
+
+// Two quads of a ring share an edge: moving the range moves each shared corner once.
+TEST_F(PoolTest, MovingFacesMovesSharedCornersOnce) {
+  for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{1, 0, 1}, Vec3{1, 0, 0},
+                        Vec3{2, 0, 1}, Vec3{2, 0, 0}})
+    AddVertex(p.x, p.y, p.z);
+  const int16_t t[4] = {0, 0, 0, 0};
+  const int16_t a[4] = {0, 1, 2, 3}, b[4] = {3, 2, 4, 5};
+  ASSERT_EQ(GeoAddFace(4, a, t, &state_), 1);
+  ASSERT_EQ(GeoAddFace(4, b, t, &state_), 1);
+  Mat34 m;
+  Mat34Identity(&m);
+  Mat34ScaleUniform(&m, 0.5f);
+  m.t = Vec3{10, 3, -20};
+  GeoTransformFaces(0, 2, &m);
+  const float x[6] = {0, 0, 1, 1, 2, 2}, z[6] = {0, 1, 1, 0, 1, 0};
+  for (int32_t v = 0; v < 6; ++v) {
+    EXPECT_FLOAT_EQ(g_VertexPool[v].x, 10 + 0.5f * x[v]) << v;
+    EXPECT_FLOAT_EQ(g_VertexPool[v].y, 3.0f) << v;
+    EXPECT_FLOAT_EQ(g_VertexPool[v].z, -20 + 0.5f * z[v]) << v;
+  }
+  // Planes and centres follow the moved corners.
+  EXPECT_FLOAT_EQ(g_FacePlanePool[g_FacePool[1].plane].d, 3.0f);
+  EXPECT_FLOAT_EQ(g_FacePool[1].center.x, 10.75f);
+  EXPECT_FLOAT_EQ(g_FacePool[0].center.z, -19.75f);
+  // A range reaching past the pool moves what lies inside it and nothing else.
+  GeoTransformFaces(1, 100, &m);
+  EXPECT_FLOAT_EQ(g_VertexPool[0].x, 10.0f);
+  EXPECT_FLOAT_EQ(g_VertexPool[4].x, 15.5f);
+}
