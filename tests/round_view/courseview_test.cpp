@@ -25,11 +25,19 @@ TEST_F(CourseView, LoadsTheHoleWithBankAndSprites) {
   EXPECT_GE(v.wallTexture, 0);
   EXPECT_EQ(g_FrameBuffer.clearValue, g_TextureTable[v.wallTexture].pixels[0]);
   // The circle is scaled to 0.4 and stands on the cup; the flag is on the cup.
+  ASSERT_EQ(v.circleGroup->faceCount, 2);
   const Face& f = g_FacePool[v.circleGroup->firstFace];
-  const Vec3& c = f.center;
-  EXPECT_NEAR(c.x, 0.0f, 1e-3);
-  EXPECT_NEAR(c.z, -260.0f, 1e-3);
-  EXPECT_NEAR(std::sqrt(f.radiusSq), 1.2f, 0.05f);
+  const Face& g = g_FacePool[v.circleGroup->firstFace + 1];
+  EXPECT_NEAR(f.center.x, 0.0f, 1e-3);
+  EXPECT_NEAR((f.center.z + g.center.z) * 0.5f, -260.0f, 1e-3);
+  // Every corner of the ring, shared by its two halves, moved once: 1.2 from the cup.
+  for (int32_t i = 0; i < v.circleGroup->faceCount; ++i) {
+    const Face& h = g_FacePool[v.circleGroup->firstFace + i];
+    for (int32_t k = 0; k < h.vertexCount; ++k) {
+      const Vec3& p = g_VertexPool[g_FaceVertexPool[h.firstVertex + k].vertex];
+      EXPECT_NEAR(std::hypot(p.x, p.z + 260.0f), 1.2f, 1e-3f) << "face " << i << " corner " << k;
+    }
+  }
   EXPECT_FLOAT_EQ(g_SpritePool[v.flagGroup->firstSprite].position.z, -260.0f);
   // Sprite groups drawn by the view itself, with their sizes.
   for (SpriteGroup* g : {v.golfer.group, v.ballGroup, v.shadowGroup, v.flagGroup}) {

@@ -100,13 +100,15 @@ inline assetlib::ObjbBank ObjectBank(bool withCircle = true) {
     circle.name = "circle";
     circle.PaletteColour(0);
     const int16_t base = int16_t(b.vertices.size());
-    std::vector<int16_t> ring;
+    // Two halves sharing their end corners, as the game's ring shares corners between quads.
+    std::vector<int16_t> half[2];
     for (int k = 0; k < 8; ++k) {
       const float a = float(k) * 3.14159265f / 4.0f;
       b.vertices.push_back({std::cos(a) * 3.0f, 0.02f, std::sin(a) * 3.0f});
-      ring.insert(ring.begin(), int16_t(base + k));
     }
-    circle.faces = {{ring, {}}};
+    for (int k = 4; k >= 0; --k) half[0].push_back(int16_t(base + k));
+    for (int k = 8; k >= 4; --k) half[1].push_back(int16_t(base + k % 8));
+    circle.faces = {{half[0], {}}, {half[1], {}}};
     b.groups.push_back(circle);
   }
   return b;
