@@ -21,7 +21,10 @@ struct TexSpanState {
 template <bool kZ, bool kTint>
 inline float TexRun(const TexSpanState& s, uint8_t* p, float* z, int32_t count, float w, float dw,
                     uint32_t u, uint32_t du, uint32_t vr, uint32_t dv) {
-  for (int32_t i = 0; i < count; ++i) {
+  // One index counting up to zero from the run's end serves both rows.
+  p += count;
+  if (kZ) z += count;
+  for (intptr_t i = -static_cast<intptr_t>(count); i != 0; ++i) {
     if (!kZ || z[i] < w) {
       if (kZ) z[i] = w;
       const uint8_t t = s.texels[s.mask & (((vr & s.vMask) + u) >> 10)];
