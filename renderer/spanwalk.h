@@ -136,14 +136,17 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
     const V* c = &v[top == 0 ? 2 : top - 1];
     setup(&left, a, b);
     setup(&right, a, c);
-    if ((left.rowsLeft | right.rowsLeft) >= 0) {
-      const int32_t first = left.rowsLeft < right.rowsLeft ? left.rowsLeft : right.rowsLeft;
-      if (!SpanRows(&left, &right, first, &y, height, span)) return;
-      if (left.rowsLeft == 0) setup(&left, b, c);
-      if (right.rowsLeft == 0) setup(&right, c, b);
-      // Both counts are the rows between b and c now, or zero.
-      const int32_t second = left.rowsLeft < right.rowsLeft ? left.rowsLeft : right.rowsLeft;
-      SpanRows(&left, &right, second, &y, height, span);
+    const int32_t rb = left.rowsLeft, rc = right.rowsLeft;
+    if ((rb | rc) >= 0) {
+      if (!SpanRows(&left, &right, rb < rc ? rb : rc, &y, height, span)) return;
+      // b and c on one row (a flat bottom) leave no rows; else the edge between them takes
+      // the place of the one that has ended, and both have the rows between b and c.
+      if (rb == rc) return;
+      if (rb < rc)
+        setup(&left, b, c);
+      else
+        setup(&right, c, b);
+      SpanRows(&left, &right, rb < rc ? left.rowsLeft : right.rowsLeft, &y, height, span);
       return;
     }
     left = SpanEdge{};
