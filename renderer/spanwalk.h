@@ -7,6 +7,10 @@
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The walk's pieces are expanded in every filler, so that its edges stay in registers.
 #if defined(__GNUC__)
 #define SPAN_INLINE inline __attribute__((always_inline))
@@ -20,19 +24,30 @@ inline int32_t EdgeXStep(int32_t dx, int32_t rows) {
   return rows == -1 ? WrapSub(0, dx) : dx / rows;
 }
 
+#if defined(__SSE2__)
+// A corner's w, uw and vw in the first three lanes, the fourth zero: the 16 bytes from its y
+// moved down one lane.
+inline __m128 CornerValues(const ScreenVertex* v) {
+  static_assert(offsetof(ScreenVertex, y) + 16 == sizeof(ScreenVertex) &&
+                offsetof(ScreenVertex, w) == offsetof(ScreenVertex, y) + 4);
+  return _mm_castsi128_ps(
+      _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->y)), 4));
+}
+#endif
+
 // Starts an edge from corner a down to corner b.
 SPAN_INLINE void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
   const int32_t rows = WrapSub(b->y, a->y);
   e->rowsLeft = rows;
   e->x = WrapAdd(WrapShl(a->x, 10), 1023);
-#if defined(__SSE__)
+#if defined(__SSE2__)
   // Stored whole, as the row steps load them, and worked out lane by lane with the same
   // single-precision operations as the scalar form below.
-  const __m128 av = _mm_setr_ps(a->w, a->uw, a->vw, 0.0f);
+  const __m128 av = CornerValues(a);
   _mm_store_ps(&e->w, av);
   if (rows != 0) {
     e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
-    const __m128 bv = _mm_setr_ps(b->w, b->uw, b->vw, 0.0f);
+    const __m128 bv = CornerValues(b);
     _mm_store_ps(&e->wStep, _mm_mul_ps(_mm_sub_ps(bv, av), _mm_set1_ps(RecipCount(rows))));
   } else {
     e->xStep = 0;
