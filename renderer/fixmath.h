@@ -14,7 +14,7 @@ inline int32_t FloatToIntSat(float f) {
   // The truncating conversion gives INT32_MIN for NaN and out-of-range values alike; only
   // then is the value looked at again.
   const int32_t r = _mm_cvtt_ss2si(_mm_set_ss(f));
-  if (r != INT32_MIN) return r;
+  if (__builtin_expect(r != INT32_MIN, 1)) return r;
   if (!(f == f)) return 0;
   return f > 0.0f ? INT32_MAX : INT32_MIN;
 #else

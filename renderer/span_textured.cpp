@@ -21,7 +21,10 @@ struct TexSpanState {
 template <bool kZ, bool kTint>
 inline float TexRun(const TexSpanState& s, uint8_t* p, float* z, int32_t count, float w, float dw,
                     uint32_t u, uint32_t du, uint32_t vr, uint32_t dv) {
-  for (int32_t i = 0; i < count; ++i) {
+  // One index counting up to zero from the run's end serves both rows.
+  p += count;
+  if (kZ) z += count;
+  for (intptr_t i = -static_cast<intptr_t>(count); i != 0; ++i) {
     if (!kZ || z[i] < w) {
       if (kZ) z[i] = w;
       const uint8_t t = s.texels[s.mask & (((vr & s.vMask) + u) >> 10)];
@@ -47,10 +50,12 @@ inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pi
   } else if (!ClipSpan(xl, xr, pitch, &c)) {
     return;
   }
+  // The first block's scale when no pixel is skipped, started before the paths part.
+  const float q0 = 1024.0f / l.w;
   if (c.count == 1 && (kInside || c.skipped == 0)) {
     // One pixel at the left edge: its exact texel, with no steps to work out (a pixel left
     // after clipping goes the general way).
-    const float q = 1024.0f / l.w;
+    const float q = q0;
     const int32_t us = FloatToIntSat(q * l.uw);
     const int32_t vs = FloatToIntSat(q * l.vw);
     TexRun<kZ, kTint>(s, row + c.x0, kZ ? zrow + c.x0 : nullptr, 1, l.w, 0.0f,
@@ -62,11 +67,13 @@ inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pi
   const float duw = (r.uw - l.uw) * k;
   const float dvw = (r.vw - l.vw) * k;
   float w = l.w, uw = l.uw, vw = l.vw;
+  float q = q0;
   if (!kInside && c.skipped > 0) {
     const float sk = static_cast<float>(c.skipped);
     w += dw * sk;
     uw += duw * sk;
     vw += dvw * sk;
+    q = 1024.0f / w;
   }
   uint8_t* p = row + c.x0;
   float* z = kZ ? zrow + c.x0 : nullptr;
@@ -75,20 +82,20 @@ inline void TexSpan(const TexSpanState& s, uint8_t* row, float* zrow, int32_t pi
   const float dvw32 = dvw * 32.0f;
   for (int32_t left = c.count; left > 0; left -= 32) {
     const int32_t run = left < 32 ? left : 32;
-    float q = 1024.0f / w;
     const int32_t us = FloatToIntSat(q * uw);
     const int32_t vs = FloatToIntSat(q * vw);
     uw += duw32;
     vw += dvw32;
-    q = 1.0f / (w + dw32);
-    const int32_t ue = FloatToIntSat(q * uw * 1024.0f);
-    const int32_t ve = FloatToIntSat(q * vw * 1024.0f);
+    const float qe = 1.0f / (w + dw32);
+    const int32_t ue = FloatToIntSat(qe * uw * 1024.0f);
+    const int32_t ve = FloatToIntSat(qe * vw * 1024.0f);
     const uint32_t du = static_cast<uint32_t>(WrapSub(ue, us) >> 5);
     const uint32_t dv = static_cast<uint32_t>(WrapSub(ve, vs) >> 5) << s.log2;
     const uint32_t vr = static_cast<uint32_t>(vs) << s.log2;
     w = TexRun<kZ, kTint>(s, p, z, run, w, dw, static_cast<uint32_t>(us), du, vr, dv);
     p += run;
     if (kZ) z += run;
+    if (left > 32) q = 1024.0f / w;
   }
 }
 

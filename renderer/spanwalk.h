@@ -7,25 +7,47 @@
 #include "renderer/fixmath.h"
 #include "renderer/raster.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The walk's pieces are expanded in every filler, so that its edges stay in registers.
+#if defined(__GNUC__)
+#define SPAN_INLINE inline __attribute__((always_inline))
+#else
+#define SPAN_INLINE inline
+#endif
+
 // The 22.10 x step of an edge over `rows` rows, wrapped to 32 bits: the quotient of the
 // 64-bit division, which only -1 rows can take past 32 bits.
 inline int32_t EdgeXStep(int32_t dx, int32_t rows) {
   return rows == -1 ? WrapSub(0, dx) : dx / rows;
 }
 
+#if defined(__SSE2__)
+// A corner's w, uw and vw in the first three lanes, the fourth zero: the 16 bytes from its y
+// moved down one lane.
+inline __m128 CornerValues(const ScreenVertex* v) {
+  static_assert(offsetof(ScreenVertex, y) + 16 == sizeof(ScreenVertex) &&
+                offsetof(ScreenVertex, w) == offsetof(ScreenVertex, y) + 4);
+  return _mm_castsi128_ps(
+      _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&v->y)), 4));
+}
+#endif
+
 // Starts an edge from corner a down to corner b.
-inline void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
+SPAN_INLINE void SpanEdgeBegin(SpanEdge* e, const ScreenVertex* a, const ScreenVertex* b) {
   const int32_t rows = WrapSub(b->y, a->y);
   e->rowsLeft = rows;
   e->x = WrapAdd(WrapShl(a->x, 10), 1023);
-#if defined(__SSE__)
+#if defined(__SSE2__)
   // Stored whole, as the row steps load them, and worked out lane by lane with the same
   // single-precision operations as the scalar form below.
-  const __m128 av = _mm_setr_ps(a->w, a->uw, a->vw, 0.0f);
+  const __m128 av = CornerValues(a);
   _mm_store_ps(&e->w, av);
   if (rows != 0) {
     e->xStep = EdgeXStep(WrapShl(WrapSub(b->x, a->x), 10), rows);
-    const __m128 bv = _mm_setr_ps(b->w, b->uw, b->vw, 0.0f);
+    const __m128 bv = CornerValues(b);
     _mm_store_ps(&e->wStep, _mm_mul_ps(_mm_sub_ps(bv, av), _mm_set1_ps(RecipCount(rows))));
   } else {
     e->xStep = 0;
@@ -71,6 +93,40 @@ inline void SpanEdgeStep(SpanEdge* e) {
 #endif
 }
 
+// The rows of one pair of edges: `rows` rows from row *y, those inside [0, height) passed
+// to span. False once the walk is done: the bottom of the buffer is reached.
+template <class Span>
+SPAN_INLINE bool SpanRows(SpanEdge* left, SpanEdge* right, int32_t rows, int64_t* yp, int32_t height,
+                     Span& span) {
+  if (rows <= 0) return true;
+  int64_t y = *yp;
+  if (y >= height) return false;  // rows only grow from here
+  if (y < 0) {
+    const int32_t skip = -y < rows ? static_cast<int32_t>(-y) : rows;
+    SpanEdgeSkip(left, skip);
+    SpanEdgeSkip(right, skip);
+    y += skip;
+    rows -= skip;
+  }
+  // The rows of this pair of edges above the bottom of the buffer; a row costs only the
+  // steps of the two edges, whose counts are brought up to date after the run.
+  const bool cut = rows >= height - y;
+  const int32_t run = cut ? static_cast<int32_t>(height - y) : rows;
+  const int32_t y0 = static_cast<int32_t>(y);
+  for (int32_t k = 0; k < run; ++k) {
+    const int32_t xl = left->x >> 10;
+    const int32_t xr = right->x >> 10;
+    if (xr > xl) span(y0 + k, xl, xr, *left, *right);
+    SpanEdgeStep(left);
+    SpanEdgeStep(right);
+  }
+  if (cut) return false;
+  left->rowsLeft -= run;
+  right->rowsLeft -= run;
+  *yp = y + run;
+  return true;
+}
+
 // Walks a counter-clockwise polygon from its top corner: the left walker forward in list
 // order, the right walker backward. For every row inside [0, height) with xr - xl > 0 it
 // calls span(y, xl, xr, left, right); the span clips xl and xr to the row itself.
@@ -86,9 +142,33 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
   // Every edge of a polygon within one column keeps x there, so no row has xr > xl.
   if (columns == 0) return;
   SpanEdge left{}, right{};
+  int64_t y = v[top].y;
+  if (n == 3) {
+    // A triangle: its two edges from the top corner, then the one from the corner whose
+    // edge ends first, as the general walk below takes them.
+    const V* a = &v[top];
+    const V* b = &v[top == 2 ? 0 : top + 1];
+    const V* c = &v[top == 0 ? 2 : top - 1];
+    setup(&left, a, b);
+    setup(&right, a, c);
+    const int32_t rb = left.rowsLeft, rc = right.rowsLeft;
+    if ((rb | rc) >= 0) {
+      if (!SpanRows(&left, &right, rb < rc ? rb : rc, &y, height, span)) return;
+      // b and c on one row (a flat bottom) leave no rows; else the edge between them takes
+      // the place of the one that has ended, and both have the rows between b and c.
+      if (rb == rc) return;
+      if (rb < rc)
+        setup(&left, b, c);
+      else
+        setup(&right, c, b);
+      SpanRows(&left, &right, rb < rc ? left.rowsLeft : right.rowsLeft, &y, height, span);
+      return;
+    }
+    left = SpanEdge{};
+    right = SpanEdge{};
+  }
   int32_t li = top, ri = top;
   int32_t remaining = n;
-  int64_t y = v[top].y;
   for (;;) {
     if (left.rowsLeft == 0) {
       const int32_t next = li + 1 == n ? 0 : li + 1;
@@ -102,35 +182,10 @@ inline void SpanWalk(const V (&v)[kMax], int32_t n, int32_t height, Setup setup,
       ri = prev;
       --remaining;
     }
-    int32_t rows = left.rowsLeft < right.rowsLeft ? left.rowsLeft : right.rowsLeft;
+    const int32_t rows = left.rowsLeft < right.rowsLeft ? left.rowsLeft : right.rowsLeft;
     if (left.rowsLeft < 0) left.rowsLeft = 0;
     if (right.rowsLeft < 0) right.rowsLeft = 0;
-    if (rows > 0) {
-      if (y >= height) return;  // rows only grow from here
-      if (y < 0) {
-        const int32_t skip = -y < rows ? static_cast<int32_t>(-y) : rows;
-        SpanEdgeSkip(&left, skip);
-        SpanEdgeSkip(&right, skip);
-        y += skip;
-        rows -= skip;
-      }
-      // The rows of this pair of edges above the bottom of the buffer; a row costs only the
-      // steps of the two edges, whose counts are brought up to date after the run.
-      const bool cut = rows >= height - y;
-      const int32_t run = cut ? static_cast<int32_t>(height - y) : rows;
-      const int32_t y0 = static_cast<int32_t>(y);
-      for (int32_t k = 0; k < run; ++k) {
-        const int32_t xl = left.x >> 10;
-        const int32_t xr = right.x >> 10;
-        if (xr > xl) span(y0 + k, xl, xr, left, right);
-        SpanEdgeStep(&left);
-        SpanEdgeStep(&right);
-      }
-      if (cut) return;
-      left.rowsLeft -= run;
-      right.rowsLeft -= run;
-      y += run;
-    }
+    if (!SpanRows(&left, &right, rows, &y, height, span)) return;
     if (remaining <= 0) return;
   }
 }
