@@ -603,6 +603,7 @@ class CToolBar : public CWnd {
 class CReBar : public CWnd {
   DECLARE_DYNAMIC(CReBar)
  public:
+  using CWnd::Create;
   BOOL Create(CWnd* parent, DWORD ctrlStyle = RBS_BANDBORDERS,
               DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
               UINT id = AFX_IDW_REBAR);
@@ -616,6 +617,7 @@ class CReBar : public CWnd {
 class CStatusBar : public CWnd {
   DECLARE_DYNAMIC(CStatusBar)
  public:
+  using CWnd::Create;
   BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
   // One pane is shown; ids name the panes' texts (ID_SEPARATOR: none).
   BOOL SetIndicators(const UINT* ids, int count);
