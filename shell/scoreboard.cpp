@@ -55,7 +55,7 @@ constexpr RECT kTotalScoreCell = {180, 267, 220, 285};
 
 struct ScoreboardState {
   ModalRunner runner;  // the instance and the bank
-  HWND dialog;
+  bool opened;  // the dialog was made (the runner's result is 0 too when the main window closed)
   int mode;
   int page;  // 0 score card, 1 records
   int penInToggle;
@@ -303,7 +303,7 @@ void OnInitDialog(HWND hwnd, ScoreboardState* s) {
   CourseGetInfo(nullptr, 0, longName, 256, nullptr);
   if (g_hwndMain != nullptr) SetWindowTextW(g_hwndMain, longName);
   SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(s));
-  s->dialog = hwnd;
+  s->opened = true;
   g_hwndScreen = hwnd;
 
   if (g_scoreCard.players[0].name[0] != 0) {
@@ -431,7 +431,7 @@ int ScoreboardShow(HINSTANCE instance, HWND parent, int mode) {
   }
   s->mode = mode;
   ModalRun(&s->runner, ScoreboardDlgProc, reinterpret_cast<LPARAM>(s));
-  const int shown = s->dialog != nullptr ? 1 : 0;
+  const int shown = s->opened ? 1 : 0;
   for (HFONT f : {s->titleFont, s->recordsFont, s->cardFont, s->summaryFont})
     if (f != nullptr) DeleteObject(f);
   ModalRunFree(&s->runner);
