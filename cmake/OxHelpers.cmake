@@ -43,12 +43,16 @@ function(ox_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY OX_FUZZERS ${name})
 endfunction()
 
-# ox_glob_library(NAME LIBS a b): a static library of every .cpp in the current
-# folder (and its subfolders), so that several people add files without editing
-# the list. Header-only while the folder holds no source yet.
+# ox_glob_library(NAME LIBS a b [EXCLUDE x.cpp ...]): a static library of every .cpp in
+# the current folder (and its subfolders) but the excluded ones (another target's), so that
+# several people add files without editing the list. Header-only while the folder holds no
+# source yet.
 function(ox_glob_library name)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(x ${L_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${L_LIBS})
