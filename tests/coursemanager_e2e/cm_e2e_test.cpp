@@ -92,22 +92,29 @@ class CourseManagerEndToEnd : public CourseManagerRoots {
   bool StartServer() {
     for (int attempt = 0; attempt < 20; ++attempt) {
       address_ = "127.0.0." + std::to_string(2 + (getpid() * 11 + attempt * 17) % 250);
+      const std::string log = work_ + "/server.log";
+      std::remove(log.c_str());
       // Bounded by timeout(1), so that a test that dies leaves no server behind.
       server_ = SpawnProgram("/usr/bin/timeout", {"timeout", "600", OX_SERVER_PROGRAM, "--listen=" + address_, "--port=0",
-                                                  "--database=" + work_ + "/users.db", "--log=" + work_ + "/server.log",
+                                                  "--database=" + work_ + "/users.db", "--log=" + log,
                                                   "--hash-cost=min"});
       if (server_ <= 0) {
         server_ = 0;
         continue;
       }
+      // Another test's server may hold the address: only a server whose own
+      // log says it listens there is ours to probe.
       std::atomic<bool> go{false};
+      const std::string listening = "listening on " + address_ + " ";
       for (int i = 0; i < 50; ++i) {
         int status = 0;
         if (waitpid(server_, &status, WNOHANG) == server_) {  // it could not listen there
           server_ = 0;
           break;
         }
-        if (RequestCheckUserId(address_.c_str(), "probe", go) == 33) return true;
+        if (ReadHost(log).find(listening) != std::string::npos &&
+            RequestCheckUserId(address_.c_str(), "probe", go) == 33)
+          return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       StopServer();
