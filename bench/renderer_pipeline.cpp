@@ -242,14 +242,14 @@ void BM_PeerSceneUpright(benchmark::State& s) {
   Frames(s, RENDER_LIT_TEXTURED, false, BuildPeerScene);
 }
 void BM_PeerSceneWide(benchmark::State& s) { Frames(s, RENDER_LIT_TEXTURED, true, BuildPeerScene); }
-// The face loop of the peer's scene upright with a fill that only counts polygons and corners:
-// the back-face test, clipping and projection on their own.
+// The face loop of the peer's scene with a fill that only counts polygons and corners: the
+// back-face test, clipping and projection on their own, upright (0) and Wide (1).
 void BM_PeerSceneFacesOnly(benchmark::State& state) {
   static Scene scene;
   scene = Scene();
   BuildPeerScene(&scene);
   CRenderContext rc;
-  SetUpContext(&rc, &scene, RENDER_LIT_TEXTURED, false);
+  SetUpContext(&rc, &scene, RENDER_LIT_TEXTURED, state.range(0) != 0);
   static int64_t polygons, corners;
   polygons = corners = 0;
   rc.spanFiller = [](CRenderContext*, const ScreenPolygon* poly) {
@@ -266,7 +266,7 @@ void BM_PeerSceneFacesOnly(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
   GeoFreePools();
 }
-BENCHMARK(BM_PeerSceneFacesOnly);
+BENCHMARK(BM_PeerSceneFacesOnly)->Arg(0)->Arg(1);
 BENCHMARK(BM_PeerSceneUpright);
 BENCHMARK(BM_PeerSceneWide);
 BENCHMARK(BM_FrameLitTexturedPortrait);
