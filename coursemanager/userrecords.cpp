@@ -250,6 +250,13 @@ BYTE* PackOfflineScoreForm(DWORD* sizeOut, PackedTime, const UserRecordSet* set,
   return form;
 }
 
+namespace {
+// The device's "UTIME" set, the device connected; 1 when written.
+int WriteUploadTime(DWORD time) {
+  return DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&time), 4);
+}
+}  // namespace
+
 BYTE* BuildScoreUpload(DWORD* codeOut, LPCSTR userId, LPCSTR password, HWND owner, DWORD maxSize,
                        PackedTime* packedAt) {
   *codeOut = UPLOAD_NO_DEVICE_USER;
@@ -324,17 +331,16 @@ BYTE* BuildScoreUpload(DWORD* codeOut, LPCSTR userId, LPCSTR password, HWND owne
   FreeUserRecordSet(&set);
   DWORD now = GetPackedUtcTime();
   if (form) *packedAt = now;
-  else DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&now), 4);
+  else WriteUploadTime(now);
   RapiDisconnect();
   return form;
 }
 
 int StoreUploadTime(PackedTime time) {
   if (RapiConnect(1) != 0) return 0;
-  DWORD value = time;
-  int ok = DeviceRegWrite(HKEY_LOCAL_MACHINE, CM_GAME_KEY, "UTIME", REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+  const int ok = WriteUploadTime(time);
   RapiDisconnect();
-  return ok ? 1 : 0;
+  return ok;
 }
 
 int CheckUserIdRule(LPCSTR userId, const char** errorOut) {
